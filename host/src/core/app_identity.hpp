@@ -1,0 +1,22 @@
+// The application's identity and its one window, fixed at build time.
+#pragma once
+
+#include <string_view>
+
+namespace quillmere {
+
+inline constexpr std::string_view product_name = "Quillmere";
+inline constexpr std::string_view app_version = "0.3.1";
+inline constexpr std::string_view bundle_identifier = "com.quillmere.app";
+
+inline constexpr std::string_view asset_scheme = "quillmere";
+inline constexpr std::string_view asset_entry_url = "quillmere://localhost/index.html";
+
+struct WindowOptions {
+    std::string_view label = "main";
+    std::string_view title = product_name;
+    int width = 420;
+    int height = 800;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,13 @@
+// Serves the "quillmere" URI scheme from the built-in asset table.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "core/asset_table.hpp"
+
+namespace quillmere {
+
+/** Registers the asset scheme on a web context as secure and CORS-enabled. */
+void register_asset_scheme(WebKitWebContext* context, const AssetTable& table);
+
+}  // namespace quillmere

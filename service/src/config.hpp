@@ -1,0 +1,37 @@
+// Command-line settings of the service, each with an environment fallback.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillmere::service {
+
+struct Config {
+    std::string listen_host = "127.0.0.1";
+    int listen_port = 8787;
+    std::string data_dir;
+    std::string site_dir;  // empty: the site is not served
+};
+
+struct ConfigError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/** Reads an environment variable; nullopt when unset. Replaceable in tests. */
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+std::optional<std::string> process_environment(const std::string& name);
+
+/**
+ * Parses the arguments (without the program name). Flags win over the environment.
+ * Returns nullopt when help was asked for; throws ConfigError on bad input.
+ */
+std::optional<Config> parse_config(const std::vector<std::string>& args,
+                                   const EnvironmentLookup& environment = process_environment);
+
+std::string usage_text();
+
+}  // namespace quillmere::service

@@ -1,0 +1,33 @@
+// Build settings come from the environment so that one source tree can be built
+// for any site origin: SITE_ORIGIN (the service the interface talks to) and
+// QUILLMERE_OUT_DIR (where the build goes; tests build into their own folder).
+import { fileURLToPath, URL } from 'node:url'
+import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+import tailwindcss from '@tailwindcss/vite'
+
+const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '')
+
+export default defineConfig({
+  plugins: [vue(), tailwindcss()],
+  resolve: {
+    alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
+  },
+  define: {
+    __SITE_ORIGIN__: JSON.stringify(siteOrigin),
+    __APP_VERSION__: JSON.stringify('0.3.1'),
+  },
+  build: {
+    outDir: process.env.QUILLMERE_OUT_DIR || 'dist',
+    emptyOutDir: true,
+  },
+  server: { port: 5173, strictPort: true },
+  ssgOptions: {
+    formatting: 'none',
+    dirStyle: 'nested',
+  },
+  test: {
+    environment: 'happy-dom',
+    include: ['src/**/*.test.ts'],
+  },
+})
