@@ -2,7 +2,7 @@
 // for any site origin: SITE_ORIGIN (the service the interface talks to) and
 // QUILLMERE_OUT_DIR (where the build goes; tests build into their own folder).
 import { fileURLToPath, URL } from 'node:url'
-import { defineConfig } from 'vite'
+import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
 
@@ -25,9 +25,13 @@ export default defineConfig({
   ssgOptions: {
     formatting: 'none',
     dirStyle: 'nested',
+    // Prerender real pages only: not the alias the desktop window opens, nor routes with parameters.
+    includedRoutes: (paths) => paths.filter((path) => path !== '/index.html' && !path.includes(':')),
   },
   test: {
     environment: 'happy-dom',
     include: ['src/**/*.test.ts'],
+    reporters: ['default', 'junit'],
+    outputFile: { junit: `${process.env.QUILLMERE_TEST_RESULTS || '../build/test-results'}/vitest.xml` },
   },
 })

@@ -1,0 +1,74 @@
+# Quillmere: `make run` starts the service and the desktop window; `make test`
+# builds everything and runs every test layer. Both install what is missing first.
+
+SITE_ORIGIN ?= http://127.0.0.1:8787
+E2E_PORT ?= 18787
+BUILD_DIR ?= build
+RESULTS := $(abspath $(BUILD_DIR))/test-results
+CMAKE_FLAGS ?=
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DQUILLMERE_WERROR=ON
+endif
+
+WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) \
+	web/index.html web/vite.config.ts web/package-lock.json web/tsconfig.json
+
+.PHONY: all setup build web run test test-host test-service test-web test-e2e bench lint clean
+all: build
+
+setup:
+	@scripts/setup
+
+# The interface for the desktop host and `make run`, built for SITE_ORIGIN.
+web/dist/index.html: $(WEB_SOURCES) web/node_modules/.setup-stamp
+	cd web && npm run --silent typecheck
+	cd web && SITE_ORIGIN=$(SITE_ORIGIN) QUILLMERE_OUT_DIR=dist npm run --silent build
+
+# The same interface built for the end-to-end service's own origin.
+web/dist-e2e/index.html: $(WEB_SOURCES) web/node_modules/.setup-stamp
+	cd web && SITE_ORIGIN=http://127.0.0.1:$(E2E_PORT) QUILLMERE_OUT_DIR=dist-e2e npm run --silent build
+
+web/node_modules/.setup-stamp:
+	@scripts/setup
+
+web: setup web/dist/index.html
+
+build: web
+	cmake -S . -B $(BUILD_DIR) -DSITE_ORIGIN=$(SITE_ORIGIN) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR) -j$$(nproc)
+
+run: build
+	@scripts/run $(BUILD_DIR)
+
+# Every layer runs even when an earlier one fails; the summary decides the exit status.
+test: build web/dist-e2e/index.html
+	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
+	-@$(MAKE) --no-print-directory test-ctest
+	-@$(MAKE) --no-print-directory test-web
+	-@$(MAKE) --no-print-directory test-e2e
+	@node scripts/test-summary.mjs $(RESULTS)/ctest.xml:C++ $(RESULTS)/vitest.xml:interface $(RESULTS)/e2e.xml:end-to-end
+
+test-ctest:
+	cd $(BUILD_DIR) && ctest -j2 --output-on-failure --timeout 300 --output-junit $(RESULTS)/ctest.xml
+
+test-host:
+	cd $(BUILD_DIR) && ctest --output-on-failure -R '^host\.'
+
+test-service:
+	cd $(BUILD_DIR) && ctest --output-on-failure -R '^service\.'
+
+test-web:
+	cd web && QUILLMERE_TEST_RESULTS=$(RESULTS) npx vitest run
+
+test-e2e:
+	cd web && QUILLMERE_TEST_RESULTS=$(RESULTS) E2E_PORT=$(E2E_PORT) \
+		QUILLMERE_SERVICE=$(abspath $(BUILD_DIR))/service/quillmere-service npx playwright test
+
+bench: build
+	@scripts/bench $(BUILD_DIR)
+
+lint: setup
+	cd web && npx eslint . && npx vue-tsc --noEmit
+
+clean:
+	rm -rf $(BUILD_DIR) web/dist web/dist-e2e
