@@ -1,0 +1,62 @@
+// Writes src/assets/mdi-used.json: the Material Design Icons glyphs the screens
+// name, taken from @iconify-json/mdi, so the bundle carries 120 glyphs instead
+// of the whole set. Run by the build and test scripts (`node scripts/build-icons.mjs`).
+import { readFileSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { fileURLToPath } from 'node:url'
+
+const ICON_NAMES = [
+  'account', 'account-group-outline', 'account-outline', 'account-plus-outline', 'account-star-outline',
+  'alert', 'alert-circle', 'alert-circle-outline', 'android', 'apple', 'arrow-left', 'arrow-right',
+  'axis-arrow', 'book-open-blank-variant', 'book-open-outline', 'book-open-page-variant-outline',
+  'book-open-variant', 'book-outline', 'book-search-outline', 'bookmark-outline', 'bookshelf',
+  'cart-check', 'cart-outline', 'cart-plus', 'cash', 'cash-multiple', 'cash-plus', 'cash-refund',
+  'cellphone', 'cellphone-arrow-down', 'chart-bar', 'chart-box-outline', 'check', 'check-circle',
+  'check-circle-outline', 'chevron-left', 'chevron-right', 'close', 'close-circle',
+  'cloud-upload-outline', 'credit-card-outline', 'delete', 'delete-sweep', 'download', 'earth', 'eraser',
+  'eye-off-outline', 'eye-outline', 'file-image-outline', 'file-pdf-box', 'file-upload', 'folder-outline',
+  'form-textbox', 'format-list-numbered', 'fountain-pen-tip', 'fullscreen', 'fullscreen-exit', 'headset',
+  'help-circle-outline', 'history', 'home-outline', 'hospital-box-outline', 'human-male', 'image',
+  'image-outline', 'information-outline', 'instagram', 'key-variant', 'lightning-bolt',
+  'lightning-bolt-outline', 'linkedin', 'loading', 'lock', 'lock-open', 'login', 'logout', 'magnify',
+  'magnify-minus', 'magnify-plus', 'magnify-plus-outline', 'map-marker-radius-outline', 'marker', 'menu',
+  'microsoft-windows', 'minus', 'needle', 'note-text-outline', 'package-variant', 'pencil',
+  'pencil-outline', 'pill', 'plus', 'power', 'receipt-text-outline', 'shield-check-outline',
+  'shield-crown', 'shield-crown-outline', 'sort-alphabetical-ascending', 'sort-numeric-ascending',
+  'sort-numeric-descending', 'sort-variant', 'star', 'star-check', 'star-outline', 'star-plus',
+  'stethoscope', 'store-outline', 'swap-horizontal', 'tag-outline', 'target', 'telegram',
+  'text-box-outline', 'tooth', 'tooth-outline', 'translate', 'trash-can-outline', 'wallet-outline',
+  'weather-night', 'weather-sunny', 'web',
+]
+
+const require = createRequire(import.meta.url)
+const set = JSON.parse(readFileSync(require.resolve('@iconify-json/mdi/icons.json'), 'utf8'))
+
+/** The SVG body of `name`, following plain aliases; transformed aliases are refused. */
+function bodyOf(name, seen = new Set()) {
+  if (seen.has(name)) throw new Error(`alias loop at mdi:${name}`)
+  seen.add(name)
+  const icon = set.icons[name]
+  if (icon) return icon.body
+  const alias = set.aliases?.[name]
+  if (!alias) throw new Error(`mdi:${name} is not in @iconify-json/mdi`)
+  if (alias.rotate || alias.hFlip || alias.vFlip) throw new Error(`mdi:${name} is a transformed alias`)
+  return bodyOf(alias.parent, seen)
+}
+
+if (new Set(ICON_NAMES).size !== ICON_NAMES.length) throw new Error('duplicate icon name')
+
+const icons = {}
+for (const name of [...ICON_NAMES].sort()) icons[name] = { body: bodyOf(name) }
+
+const output = { prefix: 'mdi', width: set.width ?? 24, height: set.height ?? 24, icons }
+const target = fileURLToPath(new URL('../src/assets/mdi-used.json', import.meta.url))
+const text = `${JSON.stringify(output, null, 1)}\n`
+let previous = ''
+try {
+  previous = readFileSync(target, 'utf8')
+} catch {
+  // first run
+}
+if (previous !== text) writeFileSync(target, text)
+console.log(`mdi-used.json: ${ICON_NAMES.length} icons`)
