@@ -1,5 +1,7 @@
 // Build settings come from the environment so that one source tree can be built
-// for any site origin: SITE_ORIGIN (the service the interface talks to) and
+// for any site origin: SITE_ORIGIN (the service the interface talks to),
+// QUILLMERE_API_BASE (defaults to SITE_ORIGIN/api), QUILLMERE_FALLBACK_ORIGIN
+// (used when neither yields an origin; defaults to SITE_ORIGIN) and
 // QUILLMERE_OUT_DIR (where the build goes; tests build into their own folder).
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
@@ -7,6 +9,8 @@ import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
 
 const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '')
+const apiBase = (process.env.QUILLMERE_API_BASE || `${siteOrigin}/api`).replace(/\/+$/, '')
+const fallbackOrigin = (process.env.QUILLMERE_FALLBACK_ORIGIN || siteOrigin).replace(/\/+$/, '')
 
 export default defineConfig({
   plugins: [vue(), tailwindcss()],
@@ -15,6 +19,8 @@ export default defineConfig({
   },
   define: {
     __SITE_ORIGIN__: JSON.stringify(siteOrigin),
+    __API_BASE__: JSON.stringify(apiBase),
+    __FALLBACK_SITE_ORIGIN__: JSON.stringify(fallbackOrigin),
     __APP_VERSION__: JSON.stringify('0.3.1'),
   },
   build: {

@@ -1,6 +1,8 @@
 /// <reference types="vite/client" />
 
 declare const __SITE_ORIGIN__: string
+declare const __API_BASE__: string
+declare const __FALLBACK_SITE_ORIGIN__: string
 declare const __APP_VERSION__: string
 
 declare module '*.vue' {
