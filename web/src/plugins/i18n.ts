@@ -1,0 +1,68 @@
+// The message catalogue and its translator. Persian is the default language and
+// English the fallback: a key missing in the current language comes from English,
+// and a key missing in both is returned as written.
+//
+// The instance is a module-level singleton so that stores and other code outside
+// components translate with the same, current language as the screens do.
+import type { App } from 'vue'
+import { createI18n } from 'vue-i18n'
+import en from '@/locales/en'
+import fa from '@/locales/fa'
+
+export type { MessageSchema } from '@/locales/en'
+
+/** The language used when nothing (readable) is stored. */
+export const DEFAULT_LOCALE = 'fa'
+
+/** The language that fills in keys missing from the current one. */
+export const FALLBACK_LOCALE = 'en'
+
+/** The languages with a catalogue of their own. */
+export const SUPPORTED_LOCALES = ['fa', 'en'] as const
+
+/** Named arguments that fill a text's {placeholders}. */
+export type MessageArgs = Record<string, unknown>
+
+export const i18n = createI18n({
+  legacy: false,
+  globalInjection: true,
+  locale: DEFAULT_LOCALE,
+  fallbackLocale: FALLBACK_LOCALE,
+  messages: { en, fa },
+  // A stored language without a catalogue of its own reads English on purpose;
+  // warnings for it would only fill the console.
+  missingWarn: false,
+  fallbackWarn: false,
+})
+
+/** Translate `key` in the current language, filling its named placeholders. */
+export function t(key: string, args?: MessageArgs): string {
+  return args ? i18n.global.t(key, args) : i18n.global.t(key)
+}
+
+/** True when `key` names a text of the current language or of the fallback. */
+export function hasMessage(key: string): boolean {
+  const te = i18n.global.te as (key: string, locale?: string) => boolean
+  return te(key, currentLocale()) || te(key, FALLBACK_LOCALE)
+}
+
+/** The translator's current language code. */
+export function currentLocale(): string {
+  return i18n.global.locale.value
+}
+
+/**
+ * Switch the translator's language. Codes without a catalogue are accepted and
+ * read English through the fallback.
+ */
+export function setI18nLocale(code: string): void {
+  // The locale ref is typed to the known catalogues; any code is valid at run time.
+  ;(i18n.global.locale as { value: string }).value = code
+}
+
+/** Install the translator into the application (`$t` in every template). */
+export function install(app: App): void {
+  app.use(i18n)
+}
+
+export default i18n
