@@ -1,0 +1,16 @@
+// Mount options shared by the component tests: the real catalogue in English,
+// a fresh store container and the globally registered components.
+import { createPinia, setActivePinia, type Pinia } from 'pinia'
+import { i18n, setI18nLocale } from '@/plugins/i18n'
+import BrandLogo from './BrandLogo.vue'
+import Icon from './Icon.vue'
+import SearchInput from './SearchInput.vue'
+
+export function testGlobals(pinia: Pinia = createPinia()) {
+  setActivePinia(pinia)
+  setI18nLocale('en')
+  return {
+    plugins: [i18n, pinia],
+    components: { Icon, BrandLogo, SearchInput },
+  }
+}

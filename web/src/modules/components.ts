@@ -1,0 +1,19 @@
+// Components every screen may use without importing them.
+import type { App } from 'vue'
+import BrandLogo from '@/components/BrandLogo.vue'
+import Icon from '@/components/Icon.vue'
+import SearchInput from '@/components/SearchInput.vue'
+
+export function install(app: App): void {
+  app.component('Icon', Icon)
+  app.component('BrandLogo', BrandLogo)
+  app.component('SearchInput', SearchInput)
+}
+
+declare module 'vue' {
+  interface GlobalComponents {
+    Icon: typeof Icon
+    BrandLogo: typeof BrandLogo
+    SearchInput: typeof SearchInput
+  }
+}
