@@ -1,0 +1,252 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import type { InternalAxiosRequestConfig } from 'axios'
+import { useAppUpdateStore } from '@/stores/appUpdate'
+import { useLocaleStore } from '@/stores/locale'
+import { apiClient, errorMessage } from './client'
+import { bodyOf, fakeHttp } from './testing'
+
+const pathOf = (config: InternalAxiosRequestConfig) => config.url ?? ''
+const bearer = (config: InternalAxiosRequestConfig) => config.headers.get('Authorization')
+
+let assign: ReturnType<typeof vi.fn>
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.clear()
+  window.history.replaceState(null, '', '/books')
+  assign = vi.fn()
+  vi.spyOn(window.location, 'assign').mockImplementation(assign)
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+})
+
+function signIn(access = 'old-access', refresh: string | null = 'refresh-1') {
+  localStorage.setItem('access_token', access)
+  if (refresh) localStorage.setItem('refresh_token', refresh)
+  localStorage.setItem('user', '{"id":1}')
+}
+
+function expectSignedOut() {
+  expect(localStorage.getItem('access_token')).toBeNull()
+  expect(localStorage.getItem('refresh_token')).toBeNull()
+  expect(localStorage.getItem('user')).toBeNull()
+}
+
+/** Protected paths accept only the current token; the refresh answers with `refreshAnswer`. */
+function serviceWith(refreshAnswer: () => { status?: number; data?: unknown }) {
+  return fakeHttp((config) => {
+    if (pathOf(config) === '/auth/refresh') return refreshAnswer()
+    return bearer(config) === 'Bearer new-access'
+      ? { data: { path: pathOf(config) } }
+      : { status: 401, data: { detail: 'Token expired' } }
+  })
+}
+
+describe('request headers', () => {
+  it('sends the token and both client headers', async () => {
+    signIn('abc')
+    const http = fakeHttp(() => ({ data: {} }))
+    await apiClient.get('/books')
+    const config = http.mock.calls[0]![0]
+    expect(bearer(config)).toBe('Bearer abc')
+    expect(config.headers.get('X-Quillmere-Client-Platform')).toBe('web')
+    expect(config.headers.get('X-Quillmere-Client-Version')).toBe('0.3.1')
+    expect(config.baseURL).toMatch(/\/api$/)
+  })
+
+  it('sends no Authorization without a stored token, but still both client headers', async () => {
+    const http = fakeHttp(() => ({ data: {} }))
+    await apiClient.post('/auth/otp/request', { channel: 'phone', phone: '0912' })
+    const config = http.mock.calls[0]![0]
+    expect(config.headers.has('Authorization')).toBe(false)
+    expect(config.headers.get('X-Quillmere-Client-Platform')).toBe('web')
+    expect(config.headers.get('X-Quillmere-Client-Version')).toBe('0.3.1')
+    expect(config.headers.getContentType()).toBe('application/json')
+    expect(bodyOf(config)).toEqual({ channel: 'phone', phone: '0912' })
+  })
+
+  it('leaves the content type of form data to the HTTP layer', async () => {
+    const http = fakeHttp(() => ({ data: {} }))
+    const form = new FormData()
+    form.append('file', new Blob(['%PDF']), 'book.pdf')
+    await apiClient.post('/admin/books/1/upload-pdf', form, { headers: { 'content-type': 'application/json' } })
+    const config = http.mock.calls[0]![0]
+    expect(config.data).toBe(form)
+    expect(String(config.headers.getContentType() ?? '')).not.toContain('application/json')
+  })
+})
+
+describe('token refresh on 401', () => {
+  it('three concurrent 401s make one refresh and three repeats', async () => {
+    signIn()
+    let refreshes = 0
+    const http = serviceWith(() => {
+      refreshes += 1
+      return { data: { access_token: 'new-access', refresh_token: 'refresh-2' } }
+    })
+    const answers = await Promise.all(['/books/1', '/wallet/balance', '/cart/checkout'].map((p) => apiClient.get(p)))
+    expect(answers.map((a) => a.data.path)).toEqual(['/books/1', '/wallet/balance', '/cart/checkout'])
+    expect(refreshes).toBe(1)
+    expect(http).toHaveBeenCalledTimes(7)
+    const refreshCall = http.mock.calls.find(([c]) => pathOf(c) === '/auth/refresh')![0]
+    expect(bodyOf(refreshCall)).toEqual({ refresh_token: 'refresh-1' })
+    expect(localStorage.getItem('access_token')).toBe('new-access')
+    expect(localStorage.getItem('refresh_token')).toBe('refresh-2')
+  })
+
+  it('keeps the stored refresh token when the answer carries none, and refreshes afresh next time', async () => {
+    signIn()
+    let refreshes = 0
+    serviceWith(() => {
+      refreshes += 1
+      return { data: { access_token: 'new-access' } }
+    })
+    await apiClient.get('/books/1')
+    localStorage.setItem('access_token', 'stale-again')
+    await apiClient.get('/books/2')
+    expect(refreshes).toBe(2)
+    expect(localStorage.getItem('refresh_token')).toBe('refresh-1')
+  })
+
+  it('a second 401 on the repeat reaches the caller', async () => {
+    signIn()
+    let refreshes = 0
+    fakeHttp((config) => {
+      if (pathOf(config) === '/auth/refresh') {
+        refreshes += 1
+        return { data: { access_token: 'new-access' } }
+      }
+      return { status: 401, data: { detail: 'Still no' } }
+    })
+    await expect(apiClient.get('/books/1')).rejects.toMatchObject({ response: { status: 401 } })
+    expect(refreshes).toBe(1)
+    expect(localStorage.getItem('access_token')).toBe('new-access')
+    expect(assign).not.toHaveBeenCalled()
+  })
+
+  it.each([
+    ['the refresh answers 401', () => ({ status: 401, data: { detail: 'Invalid refresh token' } })],
+    ['the refresh answer has no access_token', () => ({ data: { token_type: 'bearer' } })],
+    ['the refresh fails on the network', () => ({ networkError: true })],
+  ])('forces a sign-out when %s; every waiting request fails with its own error', async (_name, answer) => {
+    signIn()
+    const http = serviceWith(answer)
+    const outcomes = await Promise.allSettled([apiClient.get('/books/1'), apiClient.get('/wallet/balance')])
+    expect(outcomes.map((o) => o.status === 'rejected' && o.reason.config.url)).toEqual([
+      '/books/1',
+      '/wallet/balance',
+    ])
+    expect(outcomes.map((o) => o.status === 'rejected' && o.reason.response?.status)).toEqual([401, 401])
+    expect(http.mock.calls.filter(([c]) => pathOf(c) === '/auth/refresh')).toHaveLength(1)
+    expectSignedOut()
+    expect(assign).toHaveBeenCalledWith('/login')
+  })
+
+  it('clears the tokens without navigating when already on the sign-in page', async () => {
+    window.history.replaceState(null, '', '/login?redirect=/books')
+    signIn()
+    serviceWith(() => ({ status: 401 }))
+    await expect(apiClient.get('/books/1')).rejects.toBeTruthy()
+    expectSignedOut()
+    expect(assign).not.toHaveBeenCalled()
+  })
+
+  it('without a refresh token, a 401 from /auth/me signs out and any other path just fails', async () => {
+    signIn('stale', null)
+    fakeHttp(() => ({ status: 401 }))
+    await expect(apiClient.get('/books/1')).rejects.toMatchObject({ response: { status: 401 } })
+    expect(localStorage.getItem('access_token')).toBe('stale')
+    expect(assign).not.toHaveBeenCalled()
+
+    await expect(apiClient.post('/auth/me/avatar', new FormData())).rejects.toBeTruthy()
+    expectSignedOut()
+    expect(assign).toHaveBeenCalledWith('/login')
+  })
+
+  it.each(['/auth/otp/verify', '/auth/login', '/auth/register', '/auth/otp/request'])(
+    '%s never refreshes and keeps the session',
+    async (path) => {
+      signIn()
+      const http = fakeHttp(() => ({ status: 401, data: { detail: 'Wrong code' } }))
+      await expect(apiClient.post(path, {})).rejects.toMatchObject({ response: { status: 401 } })
+      expect(http).toHaveBeenCalledTimes(1)
+      expect(localStorage.getItem('refresh_token')).toBe('refresh-1')
+      expect(assign).not.toHaveBeenCalled()
+    },
+  )
+
+  it('a 401 from a refresh made outside the shared flight signs out', async () => {
+    signIn()
+    const http = fakeHttp(() => ({ status: 401 }))
+    await expect(apiClient.post('/auth/refresh', { refresh_token: 'refresh-1' })).rejects.toBeTruthy()
+    expect(http).toHaveBeenCalledTimes(1)
+    expectSignedOut()
+  })
+
+  it('treats paths that only look like auth endpoints as ordinary ones', async () => {
+    signIn()
+    const http = serviceWith(() => ({ data: { access_token: 'new-access' } }))
+    await expect(apiClient.get('/auth/options')).resolves.toBeTruthy()
+    await expect(apiClient.get('/auth/loginhistory')).resolves.toBeTruthy()
+    expect(http.mock.calls.filter(([c]) => pathOf(c) === '/auth/refresh')).toHaveLength(1)
+  })
+
+  it('passes network failures through without refreshing', async () => {
+    signIn()
+    const http = fakeHttp(() => ({ networkError: true }))
+    await expect(apiClient.get('/books')).rejects.toMatchObject({ message: 'Network Error' })
+    expect(http).toHaveBeenCalledTimes(1)
+    expect(localStorage.getItem('access_token')).toBe('old-access')
+  })
+})
+
+describe('update required', () => {
+  const detail = { code: 'app_update_required', platform: 'windows', min_version: '0.4.0', message_fa: 'به‌روز کنید' }
+
+  it('raises the forced dialog with the detail and the locale, and still fails', async () => {
+    useLocaleStore().current = 'fa'
+    const appUpdate = useAppUpdateStore()
+    const show = vi.spyOn(appUpdate, 'showRequiredFromApi')
+    fakeHttp(() => ({ status: 403, data: { detail } }))
+    await expect(apiClient.get('/books')).rejects.toMatchObject({ response: { status: 403 } })
+    expect(show).toHaveBeenCalledWith(detail, 'fa')
+    expect(appUpdate.open).toBe(true)
+    expect(appUpdate.info).toMatchObject({ force: true, remoteVersion: '0.4.0', changelog: ['به‌روز کنید'] })
+  })
+
+  it('passes "en" when the locale is empty, and a dialog failure never masks the request error', async () => {
+    useLocaleStore().current = ''
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    const show = vi.spyOn(useAppUpdateStore(), 'showRequiredFromApi').mockImplementation(() => {
+      throw new Error('dialog broke')
+    })
+    fakeHttp(() => ({ status: 403, data: { detail } }))
+    await expect(apiClient.get('/books')).rejects.toMatchObject({ response: { status: 403 } })
+    expect(show).toHaveBeenCalledWith(detail, 'en')
+    expect(console.error).toHaveBeenCalledWith('app update required modal failed', expect.any(Error))
+  })
+
+  it('treats a 403 with a text detail as an ordinary failure', async () => {
+    fakeHttp(() => ({ status: 403, data: { detail: 'Not allowed' } }))
+    await expect(apiClient.get('/admin/users')).rejects.toMatchObject({ response: { status: 403 } })
+    expect(useAppUpdateStore().open).toBe(false)
+  })
+})
+
+describe('errorMessage', () => {
+  const failure = (detail: unknown) => ({ response: { data: { detail } } })
+  it.each([
+    [failure('Out of stock'), 'Out of stock'],
+    [failure([{ msg: 'title required' }, { msg: 'price < 0' }]), 'title required, price < 0'],
+    [failure({ code: 'x', message: 'Explained' }), 'Explained'],
+    [failure({ code: 'x' }), 'Fallback'],
+    [failure(''), 'Fallback'],
+    [new Error('Network Error'), 'Fallback'],
+    [null, 'Fallback'],
+  ])('%j gives %j', (error, expected) => {
+    expect(errorMessage(error, 'Fallback')).toBe(expected)
+  })
+})

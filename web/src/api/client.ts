@@ -1,0 +1,186 @@
+// The one HTTP client for the REST service. It stamps every request with the
+// bearer token and the client headers, answers a 401 with one shared token
+// refresh and a repeat, clears the session when the refresh is impossible, and
+// raises the forced-update dialog when the service refuses an outdated client.
+//
+// Tokens live in local storage; the auth store mirrors them.
+//
+//   const { data } = await apiClient.get('/books', { params: { page: 1 } })
+import axios, { AxiosHeaders, type AxiosError, type AxiosResponse, type InternalAxiosRequestConfig } from 'axios'
+import { API_BASE } from '@/constants/build'
+import { getClientPlatform } from '@/platform'
+import { getCurrentVersion } from '@/platform/appVersion'
+import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
+import { useAppUpdateStore } from '@/stores/appUpdate'
+import { useLocaleStore } from '@/stores/locale'
+
+declare module 'axios' {
+  interface AxiosRequestConfig {
+    /** A 401 on this request is final (set on the refresh call itself). */
+    _skipAuthRefresh?: boolean
+    /** The request has been repeated once after a refresh; a second 401 is final. */
+    _retry?: boolean
+  }
+}
+
+/** Local storage keys of the signed-in state. */
+export const ACCESS_TOKEN_KEY = 'access_token'
+export const REFRESH_TOKEN_KEY = 'refresh_token'
+export const USER_KEY = 'user'
+
+export const PLATFORM_HEADER = 'X-Quillmere-Client-Platform'
+export const VERSION_HEADER = 'X-Quillmere-Client-Version'
+
+const AUTH_ENDPOINT = /\/auth\/(otp|login|register|refresh)(\/|$)/
+
+export const apiClient = axios.create({
+  baseURL: API_BASE,
+  headers: { 'Content-Type': 'application/json' },
+})
+
+apiClient.interceptors.request.use((config) => {
+  const headers = AxiosHeaders.from(config.headers)
+  // The multipart type and its boundary must come from the HTTP layer.
+  if (typeof FormData !== 'undefined' && config.data instanceof FormData) headers.delete('Content-Type')
+  const token = readLocal(ACCESS_TOKEN_KEY)
+  if (token) headers.set('Authorization', `Bearer ${token}`)
+  headers.set(PLATFORM_HEADER, getClientPlatform())
+  headers.set(VERSION_HEADER, getCurrentVersion())
+  config.headers = headers
+  return config
+})
+
+apiClient.interceptors.response.use((response) => response, handleFailure)
+
+let pendingRefresh: Promise<string> | null = null
+
+/** A new access token from the stored refresh token; concurrent callers share one request. */
+function refreshAccessToken(): Promise<string> {
+  if (pendingRefresh) return pendingRefresh
+  const refreshToken = readLocal(REFRESH_TOKEN_KEY)
+  if (!refreshToken) return Promise.reject(new Error('No refresh token'))
+  pendingRefresh = (async () => {
+    const { data } = await apiClient.post(
+      '/auth/refresh',
+      { refresh_token: refreshToken },
+      { _skipAuthRefresh: true },
+    )
+    const accessToken = data?.access_token
+    if (typeof accessToken !== 'string' || !accessToken) throw new Error('Refresh response missing access_token')
+    writeLocal(ACCESS_TOKEN_KEY, accessToken)
+    // The service rotates refresh tokens: the old one is spent once it answered.
+    if (typeof data.refresh_token === 'string' && data.refresh_token) writeLocal(REFRESH_TOKEN_KEY, data.refresh_token)
+    return accessToken
+  })().finally(() => {
+    pendingRefresh = null
+  })
+  return pendingRefresh
+}
+
+/** Forget the session and load the sign-in page afresh (every store rebuilds from empty storage). */
+export function forceSignOut(): void {
+  removeLocal(ACCESS_TOKEN_KEY)
+  removeLocal(REFRESH_TOKEN_KEY)
+  removeLocal(USER_KEY)
+  if (typeof window === 'undefined') return
+  if (window.location.pathname.startsWith('/login')) return
+  window.location.assign('/login')
+}
+
+function currentLocale(): string {
+  try {
+    return useLocaleStore().current || 'en'
+  } catch {
+    return 'en'
+  }
+}
+
+function isUpdateRequired(error: AxiosError): boolean {
+  const detail = errorDetail(error)
+  return (
+    error.response?.status === 403 &&
+    !!detail &&
+    typeof detail === 'object' &&
+    (detail as { code?: unknown }).code === 'app_update_required'
+  )
+}
+
+function requestPath(config: InternalAxiosRequestConfig): string {
+  return (config.url ?? '').split('?')[0] ?? ''
+}
+
+async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
+  const config = error.config
+
+  if (isUpdateRequired(error)) {
+    try {
+      useAppUpdateStore().showRequiredFromApi(errorDetail(error) as object, currentLocale())
+    } catch (dialogError) {
+      console.error('app update required modal failed', dialogError)
+    }
+    throw error
+  }
+
+  if (error.response?.status !== 401 || !config || config._skipAuthRefresh || config._retry) throw error
+
+  const path = requestPath(config)
+  if (AUTH_ENDPOINT.test(path)) {
+    if (path.includes('/auth/refresh')) forceSignOut()
+    throw error
+  }
+
+  if (!readLocal(REFRESH_TOKEN_KEY)) {
+    if (path.includes('/auth/me')) forceSignOut()
+    throw error
+  }
+
+  config._retry = true
+  let accessToken: string
+  try {
+    accessToken = await refreshAccessToken()
+  } catch {
+    forceSignOut()
+    throw error
+  }
+  config.headers.set('Authorization', `Bearer ${accessToken}`)
+  return apiClient.request(config)
+}
+
+/** The `detail` member of a failed response's body, if any. */
+export function errorDetail(error: unknown): unknown {
+  const data = (error as { response?: { data?: unknown } } | null)?.response?.data
+  return data && typeof data === 'object' ? (data as { detail?: unknown }).detail : undefined
+}
+
+/** The status of a failed response, or undefined when there was no response. */
+export function errorStatus(error: unknown): number | undefined {
+  return (error as { response?: { status?: number } } | null)?.response?.status
+}
+
+/** The service's `detail` when it is a text, else null. */
+export function detailText(error: unknown): string | null {
+  const detail = errorDetail(error)
+  return typeof detail === 'string' && detail ? detail : null
+}
+
+/**
+ * A message for the user: the service's `detail` text; a validation list as
+ * its `msg` texts joined by ", "; an object's `message`; else the fallback.
+ */
+export function errorMessage(error: unknown, fallback: string): string {
+  const detail = errorDetail(error)
+  if (typeof detail === 'string' && detail) return detail
+  if (Array.isArray(detail)) {
+    const parts = detail
+      .map((entry) => (entry && typeof entry === 'object' && 'msg' in entry ? String(entry.msg) : String(entry)))
+      .filter((part) => part)
+    if (parts.length) return parts.join(', ')
+  }
+  if (detail && typeof detail === 'object') {
+    const message = (detail as { message?: unknown }).message
+    if (typeof message === 'string' && message) return message
+  }
+  return fallback
+}
+
+export default apiClient
