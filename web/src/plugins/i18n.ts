@@ -33,6 +33,8 @@ export const i18n = createI18n({
   // warnings for it would only fill the console.
   missingWarn: false,
   fallbackWarn: false,
+  // One text is an HTML sample shown as a field placeholder; texts are never rendered as HTML.
+  warnHtmlMessage: false,
 })
 
 /** Translate `key` in the current language, filling its named placeholders. */
