@@ -1,0 +1,61 @@
+// Rendered pages kept on disk: the first request renders a page, later ones
+// read the stored JPEG. Files are written to a temporary name and renamed, and
+// concurrent requests for one page inside the process share a single render.
+#pragma once
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <string_view>
+
+#include "render/pages.hpp"
+
+namespace quillmere::render {
+
+struct CacheOptions {
+    Limits limits{};
+    int jpeg_quality = 85;
+    int max_parallel_renders = 2;  // children rendering at once, 1..16
+};
+
+class PageCache {
+public:
+    // `folder` is created when missing.
+    explicit PageCache(std::filesystem::path folder, CacheOptions options = {});
+
+    // JPEG of `page` of the book whose PDF is `pdf`, rendered at most once per
+    // PDF version. book_id is a name the service made: 1-64 of [A-Za-z0-9_-].
+    // A replaced PDF (other size, time or inode) never gets the old pages.
+    Result<Bytes> page(std::string_view book_id, const std::filesystem::path& pdf, int page,
+                       PageSize size);
+
+    // Removes every cached page of a book (after its PDF is replaced or the
+    // book deleted). Missing folders are fine.
+    void forget_book(std::string_view book_id);
+
+    // Where a page of the current `pdf` is stored; invalid_argument for a bad
+    // book id or page.
+    Result<std::filesystem::path> path_for(std::string_view book_id,
+                                           const std::filesystem::path& pdf, int page,
+                                           PageSize size) const;
+
+    // Renders done by this cache since it was made (for tests and logs).
+    int renders() const;
+
+private:
+    Result<Bytes> render_and_store(const std::filesystem::path& pdf, int page, PageSize size,
+                                   const std::filesystem::path& target);
+
+    std::filesystem::path folder_;
+    CacheOptions options_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_future<Result<Bytes>>> in_flight_;
+    std::counting_semaphore<16> render_slots_;
+    int renders_ = 0;
+};
+
+}  // namespace quillmere::render

@@ -1,0 +1,71 @@
+// PDF page count and page images. Poppler never runs in the calling process:
+// every call forks a child with CPU, wall-clock and memory limits, so a broken
+// or hostile PDF costs at most one killed child.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "render/result.hpp"
+
+namespace quillmere::render {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Limits for one child process. memory_bytes is address space the child may
+// add on top of what it inherits from the caller.
+struct Limits {
+    std::chrono::milliseconds wall_time{15'000};
+    int cpu_seconds = 10;
+    std::size_t memory_bytes = std::size_t{1} << 30;
+    std::size_t max_output_bytes = std::size_t{64} << 20;
+};
+
+// The two image sizes the service answers.
+enum class PageSize { reading, thumb };
+
+inline constexpr int reading_width = 1240;
+inline constexpr int thumb_width = 240;
+inline constexpr int max_width = 4096;
+// A page is scaled down (never refused) until it fits these bounds.
+inline constexpr int max_height = 16'384;
+inline constexpr std::int64_t max_pixels = 40'000'000;
+
+int width_of(PageSize size);
+
+struct RenderOptions {
+    int width = reading_width;  // 1..max_width pixels
+    int jpeg_quality = 85;      // 1..100
+    Limits limits{};
+};
+
+// Pixel size of a page of width_points x height_points rendered `width` wide,
+// shrunk to fit max_height and max_pixels; both sides are at least 1.
+struct PageGeometry {
+    int width;
+    int height;
+    double dpi;
+};
+PageGeometry fit_page(double width_points, double height_points, int width);
+
+// Number of pages of the PDF at `pdf`; not_pdf for anything poppler cannot open
+// or a document without pages.
+Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits = {});
+
+// JPEG of page `page` (1-based) of the PDF, `options.width` pixels wide.
+Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
+                               const RenderOptions& options = {});
+Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page, PageSize size);
+
+// Width and height read from a JPEG header (not_pdf is never returned here;
+// invalid_argument when the bytes are not a JPEG).
+struct ImageSize {
+    int width;
+    int height;
+};
+Result<ImageSize> jpeg_size(const Bytes& jpeg);
+
+}  // namespace quillmere::render

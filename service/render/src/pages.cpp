@@ -1,0 +1,158 @@
+// Page count and page rendering with poppler-cpp, each inside a limited child
+// process (see sandbox.hpp); the child also encodes the JPEG.
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "jpeg.hpp"
+#include "render/pages.hpp"
+#include "sandbox.hpp"
+
+namespace quillmere::render {
+
+std::string_view to_string(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::invalid_argument: return "invalid_argument";
+        case ErrorKind::file_missing: return "file_missing";
+        case ErrorKind::not_pdf: return "not_pdf";
+        case ErrorKind::page_out_of_range: return "page_out_of_range";
+        case ErrorKind::timed_out: return "timed_out";
+        case ErrorKind::out_of_memory: return "out_of_memory";
+        case ErrorKind::crashed: return "crashed";
+        case ErrorKind::io_error: return "io_error";
+    }
+    return "unknown";
+}
+
+int width_of(PageSize size) { return size == PageSize::thumb ? thumb_width : reading_width; }
+
+PageGeometry fit_page(double width_points, double height_points, int width) {
+    double scale = width / width_points;
+    if (height_points * scale > max_height) scale = max_height / height_points;
+    double pixels = width_points * scale * height_points * scale;
+    if (pixels > static_cast<double>(max_pixels)) {
+        scale *= std::sqrt(static_cast<double>(max_pixels) / pixels);
+    }
+    int fitted_width = std::clamp(static_cast<int>(std::floor(width_points * scale)), 1, max_width);
+    int fitted_height =
+        std::clamp(static_cast<int>(std::floor(height_points * scale)), 1, max_height);
+    return PageGeometry{fitted_width, fitted_height, scale * 72.0};
+}
+
+namespace {
+
+using Document = std::unique_ptr<poppler::document>;
+
+void ignore_poppler_message(const std::string&, void*) {}
+
+// Runs in the child: poppler's own diagnostics would only fill the service log.
+Result<Document> open_document(const std::filesystem::path& pdf) {
+    poppler::set_debug_error_function(ignore_poppler_message, nullptr);
+    Document document(poppler::document::load_from_file(pdf.string()));
+    if (!document) return Error{ErrorKind::not_pdf, "not a readable PDF"};
+    if (document->is_locked()) return Error{ErrorKind::not_pdf, "the PDF is password protected"};
+    if (document->pages() < 1) return Error{ErrorKind::not_pdf, "the PDF has no pages"};
+    return document;
+}
+
+Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number, int width,
+                              int quality) {
+    Result<Document> document = open_document(pdf);
+    if (!document) return document.error();
+    int pages = document.value()->pages();
+    if (page_number > pages) {
+        return Error{ErrorKind::page_out_of_range,
+                     "page " + std::to_string(page_number) + " of " + std::to_string(pages)};
+    }
+    std::unique_ptr<poppler::page> page(document.value()->create_page(page_number - 1));
+    if (!page) return Error{ErrorKind::not_pdf, "the page cannot be read"};
+
+    poppler::rectf box = page->page_rect(poppler::crop_box);
+    double width_points = box.width();
+    double height_points = box.height();
+    // The renderer applies the page's own rotation, so size the image the way
+    // it will come out.
+    auto orientation = page->orientation();
+    if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) {
+        std::swap(width_points, height_points);
+    }
+    if (!std::isfinite(width_points) || !std::isfinite(height_points) || width_points < 1 ||
+        height_points < 1) {
+        return Error{ErrorKind::not_pdf, "the page has no usable size"};
+    }
+    PageGeometry geometry = fit_page(width_points, height_points, width);
+
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_bgr24);
+    poppler::image image = renderer.render_page(page.get(), geometry.dpi, geometry.dpi, 0, 0,
+                                                geometry.width, geometry.height);
+    if (!image.is_valid() || image.width() < 1 || image.height() < 1) {
+        return Error{ErrorKind::crashed, "the page could not be rendered"};
+    }
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(image.const_data());
+    return detail::encode_jpeg(pixels, image.width(), image.height(), image.bytes_per_row(),
+                               detail::PixelLayout::bgr, quality);
+}
+
+Result<Bytes> check_file(const std::filesystem::path& pdf) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(pdf, error)) {
+        return Error{ErrorKind::file_missing, "no PDF file at the given path"};
+    }
+    return Bytes{};
+}
+
+}  // namespace
+
+Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits) {
+    if (Result<Bytes> present = check_file(pdf); !present) return present.error();
+    Result<Bytes> answer = detail::run_limited(limits, [&]() -> Result<Bytes> {
+        Result<Document> document = open_document(pdf);
+        if (!document) return document.error();
+        std::int32_t pages = document.value()->pages();
+        Bytes bytes(sizeof pages);
+        std::memcpy(bytes.data(), &pages, sizeof pages);
+        return bytes;
+    });
+    if (!answer) return answer.error();
+    std::int32_t pages = 0;
+    if (answer.value().size() != sizeof pages) {
+        return Error{ErrorKind::crashed, "renderer answer is malformed"};
+    }
+    std::memcpy(&pages, answer.value().data(), sizeof pages);
+    return static_cast<int>(pages);
+}
+
+Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
+                               const RenderOptions& options) {
+    if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
+    if (options.width < 1 || options.width > max_width) {
+        return Error{ErrorKind::invalid_argument, "width must be 1 to 4096 pixels"};
+    }
+    if (options.jpeg_quality < 1 || options.jpeg_quality > 100) {
+        return Error{ErrorKind::invalid_argument, "JPEG quality must be 1 to 100"};
+    }
+    if (Result<Bytes> present = check_file(pdf); !present) return present.error();
+    return detail::run_limited(options.limits, [&] {
+        return render_in_child(pdf, page, options.width, options.jpeg_quality);
+    });
+}
+
+Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page, PageSize size) {
+    RenderOptions options;
+    options.width = width_of(size);
+    return render_page_jpeg(pdf, page, options);
+}
+
+}  // namespace quillmere::render

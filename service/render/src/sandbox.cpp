@@ -1,0 +1,191 @@
+// fork + setrlimit + poll: the parent waits on the pipe until the deadline,
+// then kills and always reaps the child.
+#include "sandbox.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace quillmere::render::detail {
+namespace {
+
+// Message frame: 1 byte status (0 ok, 1 error), 1 byte error kind, 8 bytes
+// payload length, payload (image bytes or error text).
+constexpr std::size_t header_size = 10;
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::size_t current_address_space() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long pages = 0;
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void apply_limits(const Limits& limits) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    rlim_t cpu = static_cast<rlim_t>(limits.cpu_seconds > 0 ? limits.cpu_seconds : 1);
+    rlimit cpu_limit{cpu, cpu + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu_limit);
+    // The child inherits the caller's mappings (thread stacks, libraries), so
+    // the budget is added to what is already mapped.
+    rlim_t memory = static_cast<rlim_t>(current_address_space() + limits.memory_bytes);
+    rlimit memory_limit{memory, memory};
+    ::setrlimit(RLIMIT_AS, &memory_limit);
+}
+
+[[noreturn]] void run_child(int out_fd, const Limits& limits, const ChildJob& job) {
+    // Keep only stdio and the pipe: inherited client sockets must not stay open
+    // while a slow child runs.
+    if (out_fd != 3) {
+        if (::dup2(out_fd, 3) < 0) ::_exit(120);
+        out_fd = 3;
+    }
+    ::syscall(SYS_close_range, 4U, ~0U, 0U);
+    ::signal(SIGPIPE, SIG_DFL);
+    // Unwinding a bad_alloc with no memory left can crawl for seconds; leave at
+    // once with a status the parent reads as out of memory.
+    std::set_new_handler([] { ::_exit(121); });
+    apply_limits(limits);
+
+    std::uint8_t header[header_size] = {};
+    Bytes payload;
+    try {
+        Result<Bytes> result = job();
+        if (result.ok()) {
+            payload = std::move(result).value();
+        } else {
+            header[0] = 1;
+            header[1] = static_cast<std::uint8_t>(result.error().kind);
+            const std::string& text = result.error().message;
+            payload.assign(text.begin(), text.end());
+        }
+    } catch (const std::bad_alloc&) {
+        ::_exit(121);
+    } catch (...) {
+        ::_exit(122);
+    }
+    std::uint64_t size = payload.size();
+    std::memcpy(header + 2, &size, sizeof size);
+    bool sent = write_all(out_fd, header, header_size) &&
+                write_all(out_fd, payload.data(), payload.size());
+    ::_exit(sent ? 0 : 123);
+}
+
+Result<Bytes> decode(const Bytes& message, std::size_t max_output) {
+    if (message.size() < header_size) {
+        return Error{ErrorKind::crashed, "renderer ended without an answer"};
+    }
+    std::uint64_t size = 0;
+    std::memcpy(&size, message.data() + 2, sizeof size);
+    if (size > max_output || message.size() != header_size + size) {
+        return Error{ErrorKind::crashed, "renderer answer is malformed"};
+    }
+    auto payload_begin = message.begin() + static_cast<std::ptrdiff_t>(header_size);
+    if (message[0] == 0) return Bytes(payload_begin, message.end());
+    auto kind = static_cast<ErrorKind>(message[1]);
+    if (message[1] > static_cast<std::uint8_t>(ErrorKind::io_error)) kind = ErrorKind::crashed;
+    return Error{kind, std::string(payload_begin, message.end())};
+}
+
+}  // namespace
+
+Result<Bytes> run_limited(const Limits& limits, const ChildJob& job) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return Error{ErrorKind::io_error, std::string("pipe: ") + std::strerror(errno)};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int saved = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return Error{ErrorKind::io_error, std::string("fork: ") + std::strerror(saved)};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        run_child(fds[1], limits, job);
+    }
+    ::close(fds[1]);
+
+    Bytes message;
+    bool timed_out = false;
+    bool oversized = false;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        pollfd wait_for{fds[0], POLLIN, 0};
+        int ready = ::poll(&wait_for, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) continue;  // the loop re-checks the deadline
+        if (ready < 0) break;
+        ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        message.insert(message.end(), buffer, buffer + got);
+        if (message.size() > limits.max_output_bytes + header_size) {
+            oversized = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    if (timed_out || oversized) ::kill(pid, SIGKILL);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timed_out) return Error{ErrorKind::timed_out, "renderer ran past its time limit"};
+    if (oversized) return Error{ErrorKind::out_of_memory, "renderer answer is too large"};
+    if (WIFSIGNALED(status)) {
+        int signal_number = WTERMSIG(status);
+        if (signal_number == SIGXCPU) {
+            return Error{ErrorKind::timed_out, "renderer ran past its CPU limit"};
+        }
+        if (signal_number == SIGKILL) {
+            // The hard CPU limit, or the kernel reclaiming memory.
+            return Error{ErrorKind::timed_out, "renderer was killed"};
+        }
+        return Error{ErrorKind::crashed,
+                     std::string("renderer died: ") + ::strsignal(signal_number)};
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 121) {
+        return Error{ErrorKind::out_of_memory, "renderer ran past its memory limit"};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return Error{ErrorKind::crashed, "renderer failed"};
+    }
+    return decode(message, limits.max_output_bytes);
+}
+
+}  // namespace quillmere::render::detail

@@ -1,0 +1,97 @@
+// The child-process guard: whatever the job does (spin, allocate without end,
+// crash, answer too much), the caller gets an error back and the child is gone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "fixtures.hpp"
+#include "sandbox.hpp"
+
+namespace quillmere::render {
+namespace {
+
+Limits tight_limits() {
+    Limits limits;
+    limits.wall_time = std::chrono::milliseconds(1500);
+    limits.cpu_seconds = 1;
+    limits.memory_bytes = std::size_t{256} << 20;
+    limits.max_output_bytes = std::size_t{1} << 20;
+    return limits;
+}
+
+TEST(Sandbox, PassesAnswersAndErrorsThrough) {
+    Result<Bytes> answer = detail::run_limited(tight_limits(), [] { return Result<Bytes>(Bytes{1, 2, 3}); });
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value(), (Bytes{1, 2, 3}));
+
+    Result<Bytes> refused = detail::run_limited(tight_limits(), [] {
+        return Result<Bytes>(Error{ErrorKind::page_out_of_range, "page 9 of 3"});
+    });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, ErrorKind::page_out_of_range);
+    EXPECT_EQ(refused.error().message, "page 9 of 3");
+}
+
+TEST(Sandbox, ReportsEveryWayAChildCanGoWrong) {
+    struct Case {
+        const char* name;
+        detail::ChildJob job;
+        ErrorKind expected;
+    } cases[] = {
+        {"spins", [] {
+             volatile unsigned long counter = 0;
+             for (;;) counter = counter + 1;
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::timed_out},
+        {"sleeps", [] {
+             for (;;) ::pause();
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::timed_out},
+        {"allocates without end", [] {
+             // Address space is what the limit counts, so untouched blocks suffice.
+             std::vector<std::unique_ptr<std::uint8_t[]>> hoard;
+             for (;;) hoard.emplace_back(new std::uint8_t[std::size_t{16} << 20]);
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::out_of_memory},
+        {"crashes", [] {
+             ::raise(SIGSEGV);
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::crashed},
+        {"throws", []() -> Result<Bytes> { throw std::runtime_error("boom"); }, ErrorKind::crashed},
+        {"answers too much", [] { return Result<Bytes>(Bytes(std::size_t{4} << 20, 7)); },
+         ErrorKind::out_of_memory},
+    };
+    for (const Case& c : cases) {
+        auto started = std::chrono::steady_clock::now();
+        Result<Bytes> answer = detail::run_limited(tight_limits(), c.job);
+        auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_FALSE(answer.ok()) << c.name;
+        EXPECT_EQ(answer.error().kind, c.expected)
+            << c.name << ": " << to_string(answer.error().kind) << " " << answer.error().message;
+        // The guard must end the child, not wait for it to finish by itself.
+        EXPECT_LT(took, std::chrono::seconds(10)) << c.name;
+    }
+}
+
+TEST(Sandbox, AHostilePdfIsStoppedAtTheTimeLimit) {
+    testing::TempDir dir;
+    // Eight levels of ten nested forms: 10^8 page-sized fills from a tiny file.
+    auto file = dir.write("bomb.pdf", testing::fan_out_pdf(8, 10));
+    RenderOptions options;
+    options.limits = tight_limits();
+    Result<Bytes> jpeg = render_page_jpeg(file, 1, options);
+    ASSERT_FALSE(jpeg.ok());
+    EXPECT_EQ(jpeg.error().kind, ErrorKind::timed_out) << jpeg.error().message;
+    // The file itself is a valid PDF: counting its pages is quick and fine.
+    Result<int> count = pdf_page_count(file, tight_limits());
+    ASSERT_TRUE(count.ok()) << count.error().message;
+    EXPECT_EQ(count.value(), 1);
+}
+
+}  // namespace
+}  // namespace quillmere::render
