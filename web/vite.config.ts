@@ -8,6 +8,8 @@ import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
 
+const PRERENDERED_PATHS = ['/', '/books', '/help', '/login', '/register', '/terms']
+
 const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '')
 const apiBase = (process.env.QUILLMERE_API_BASE || `${siteOrigin}/api`).replace(/\/+$/, '')
 const fallbackOrigin = (process.env.QUILLMERE_FALLBACK_ORIGIN || siteOrigin).replace(/\/+$/, '')
@@ -31,8 +33,10 @@ export default defineConfig({
   ssgOptions: {
     formatting: 'none',
     dirStyle: 'nested',
-    // Prerender real pages only: not the alias the desktop window opens, nor routes with parameters.
-    includedRoutes: (paths) => paths.filter((path) => path !== '/index.html' && !path.includes(':')),
+    // The public pages served as static documents (lang "fa", dir "rtl" from the
+    // head manager); everything else, including the "/index.html" alias the
+    // desktop window opens, is rendered in the page.
+    includedRoutes: (paths) => paths.filter((path) => PRERENDERED_PATHS.includes(path)),
   },
   test: {
     environment: 'happy-dom',

@@ -1,8 +1,21 @@
-// Boot: the static-site entry renders each route on the server at build time and
-// hydrates it in the browser or the desktop window.
+// Boot. The static-site entry builds the application, the head manager and the
+// router (browser history) and runs the install steps below, in this order;
+// the client-only steps skip themselves while pages are prerendered.
 import { ViteSSG } from 'vite-ssg'
 import App from './App.vue'
 import { routes } from './router/routes'
+import * as analytics from './modules/analytics'
+import * as components from './modules/components'
+import * as environment from './modules/environment'
+import * as guards from './modules/guards'
+import * as i18n from './modules/i18n'
+import * as ripple from './modules/ripple'
+import * as stores from './modules/stores'
+import * as version from './modules/version'
 import './assets/main.css'
 
-export const createApp = ViteSSG(App, { routes })
+const bootSteps = [components, stores, i18n, guards, ripple, analytics, environment, version]
+
+export const createApp = ViteSSG(App, { routes }, (context) => {
+  for (const step of bootSteps) step.install(context)
+})

@@ -1,10 +1,10 @@
 // Components every screen may use without importing them.
-import type { App } from 'vue'
 import BrandLogo from '@/components/BrandLogo.vue'
 import Icon from '@/components/Icon.vue'
 import SearchInput from '@/components/SearchInput.vue'
+import type { BootModule } from './types'
 
-export function install(app: App): void {
+export const install: BootModule = ({ app }) => {
   app.component('Icon', Icon)
   app.component('BrandLogo', BrandLogo)
   app.component('SearchInput', SearchInput)

@@ -1,0 +1,7 @@
+// The press ripple (client only).
+import { installRipple } from '@/platform/ripple'
+import type { BootModule } from './types'
+
+export const install: BootModule = () => {
+  if (!import.meta.env.SSR) installRipple()
+}

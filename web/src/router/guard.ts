@@ -1,0 +1,76 @@
+// The guard that runs before every navigation: document title, then the admin,
+// signed-in, guest and native-host rules, in that order; the first redirect wins.
+import type { NavigationGuardWithThis, RouteLocationNormalized, RouteLocationRaw, Router } from 'vue-router'
+import { isNativeHost } from '@/platform'
+import { hasMessage, t } from '@/plugins/i18n'
+import { useAuthStore } from '@/stores/auth'
+
+/** Local storage key: "1" once the first-run introduction has been seen. */
+export const INTRO_SEEN_KEY = 'quillmere_app_intro_v1'
+
+/** What the guard needs to know about the session and the environment. */
+export interface GuardContext {
+  signedIn: boolean
+  isAdmin: boolean
+  nativeHost: boolean
+  introSeen: boolean
+}
+
+/** Whether the introduction was seen; storage that is missing or throws counts as seen. */
+export function readIntroSeen(): boolean {
+  try {
+    const storage = globalThis.localStorage
+    if (!storage) return true
+    return storage.getItem(INTRO_SEEN_KEY) === '1'
+  } catch {
+    return true
+  }
+}
+
+/** The document title for a route: its `nav` text and the app title, or the app title alone. */
+export function documentTitleFor(route: Pick<RouteLocationNormalized, 'meta'>): string {
+  const appTitle = t('app.title')
+  const key = route.meta.title ? `nav.${route.meta.title}` : ''
+  return key && hasMessage(key) ? `${t(key)} — ${appTitle}` : appTitle
+}
+
+/** Where a navigation to `to` must go instead, or null to let it through. */
+export function redirectFor(to: RouteLocationNormalized, context: GuardContext): RouteLocationRaw | null {
+  if (to.meta.admin && !context.isAdmin) return context.signedIn ? '/books' : '/login'
+  if (to.matched.some((record) => record.meta.auth) && !context.signedIn) {
+    return { path: '/login', query: { redirect: to.fullPath } }
+  }
+  if (to.meta.guest && context.signedIn) return '/books'
+  if (context.nativeHost && !context.signedIn) {
+    if (!context.introSeen && to.name !== 'AppIntro') return '/intro'
+    if (to.name === 'AppIntro' && context.introSeen) return '/login'
+    if (to.name === 'Landing' || to.path === '/') return '/login'
+  } else if (to.meta.nativeOnly) {
+    return '/'
+  }
+  return null
+}
+
+/** The before-each guard, reading the session and environment on every navigation. */
+export function createRouteGuard(readContext: () => GuardContext): NavigationGuardWithThis<undefined> {
+  return (to) => {
+    if (typeof document !== 'undefined' && to.path !== '/') document.title = documentTitleFor(to)
+    return redirectFor(to, readContext()) ?? true
+  }
+}
+
+/** The guard's view of the running app. */
+export function currentGuardContext(): GuardContext {
+  const auth = useAuthStore()
+  return {
+    signedIn: auth.isAuthenticated,
+    isAdmin: auth.isAdmin,
+    nativeHost: isNativeHost(),
+    introSeen: readIntroSeen(),
+  }
+}
+
+/** Install the guard once, before the first navigation. */
+export function installRouterGuards(router: Router): void {
+  router.beforeEach(createRouteGuard(currentGuardContext))
+}
