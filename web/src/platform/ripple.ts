@@ -17,7 +17,10 @@ function isRippleCandidate(element: Element): boolean {
   if (element instanceof HTMLButtonElement) {
     return !element.disabled && !element.hasAttribute('disabled') && !element.hasAttribute('data-no-ripple')
   }
-  if (element instanceof HTMLAnchorElement && BUTTON_STYLES.some((name) => element.classList.contains(name))) {
+  if (
+    element instanceof HTMLAnchorElement &&
+    BUTTON_STYLES.some((name) => element.classList.contains(name))
+  ) {
     return true
   }
   return element.classList.contains('ripple') || element.hasAttribute('data-ripple')
@@ -53,7 +56,8 @@ function isPrimaryPress(event: PointerEvent): boolean {
 
 /** Draw one ink circle in `host`, centred at the viewport point (clientX, clientY). */
 export function spawnRipple(host: HTMLElement, clientX: number, clientY: number): HTMLSpanElement | null {
-  if (getComputedStyle(host).position === 'static') {
+  const position = getComputedStyle(host).position
+  if (!position || position === 'static') {
     host.style.position = 'relative'
     host.setAttribute(RIPPLE_POSITIONED, '1')
   }
