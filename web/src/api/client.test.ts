@@ -4,18 +4,18 @@ import type { InternalAxiosRequestConfig } from 'axios'
 import { useAppUpdateStore } from '@/stores/appUpdate'
 import { useLocaleStore } from '@/stores/locale'
 import { apiClient, errorMessage } from './client'
-import { bodyOf, fakeHttp } from './testing'
+import { bodyOf, fakeHttp, type FakeAnswer } from './testing'
 
 const pathOf = (config: InternalAxiosRequestConfig) => config.url ?? ''
 const bearer = (config: InternalAxiosRequestConfig) => config.headers.get('Authorization')
 
-let assign: ReturnType<typeof vi.fn>
+let assign: ReturnType<typeof vi.fn<(url: string | URL) => void>>
 
 beforeEach(() => {
   setActivePinia(createPinia())
   localStorage.clear()
   window.history.replaceState(null, '', '/books')
-  assign = vi.fn()
+  assign = vi.fn<(url: string | URL) => void>()
   vi.spyOn(window.location, 'assign').mockImplementation(assign)
 })
 
@@ -36,7 +36,7 @@ function expectSignedOut() {
 }
 
 /** Protected paths accept only the current token; the refresh answers with `refreshAnswer`. */
-function serviceWith(refreshAnswer: () => { status?: number; data?: unknown }) {
+function serviceWith(refreshAnswer: () => FakeAnswer) {
   return fakeHttp((config) => {
     if (pathOf(config) === '/auth/refresh') return refreshAnswer()
     return bearer(config) === 'Bearer new-access'
@@ -72,7 +72,9 @@ describe('request headers', () => {
     const http = fakeHttp(() => ({ data: {} }))
     const form = new FormData()
     form.append('file', new Blob(['%PDF']), 'book.pdf')
-    await apiClient.post('/admin/books/1/upload-pdf', form, { headers: { 'content-type': 'application/json' } })
+    await apiClient.post('/admin/books/1/upload-pdf', form, {
+      headers: { 'content-type': 'application/json' },
+    })
     const config = http.mock.calls[0]![0]
     expect(config.data).toBe(form)
     expect(String(config.headers.getContentType() ?? '')).not.toContain('application/json')
@@ -87,7 +89,9 @@ describe('token refresh on 401', () => {
       refreshes += 1
       return { data: { access_token: 'new-access', refresh_token: 'refresh-2' } }
     })
-    const answers = await Promise.all(['/books/1', '/wallet/balance', '/cart/checkout'].map((p) => apiClient.get(p)))
+    const answers = await Promise.all(
+      ['/books/1', '/wallet/balance', '/cart/checkout'].map((p) => apiClient.get(p)),
+    )
     expect(answers.map((a) => a.data.path)).toEqual(['/books/1', '/wallet/balance', '/cart/checkout'])
     expect(refreshes).toBe(1)
     expect(http).toHaveBeenCalledTimes(7)
@@ -204,7 +208,12 @@ describe('token refresh on 401', () => {
 })
 
 describe('update required', () => {
-  const detail = { code: 'app_update_required', platform: 'windows', min_version: '0.4.0', message_fa: 'به‌روز کنید' }
+  const detail = {
+    code: 'app_update_required',
+    platform: 'windows',
+    min_version: '0.4.0',
+    message_fa: 'به‌روز کنید',
+  }
 
   it('raises the forced dialog with the detail and the locale, and still fails', async () => {
     useLocaleStore().current = 'fa'

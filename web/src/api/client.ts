@@ -6,7 +6,12 @@
 // Tokens live in local storage; the auth store mirrors them.
 //
 //   const { data } = await apiClient.get('/books', { params: { page: 1 } })
-import axios, { AxiosHeaders, type AxiosError, type AxiosResponse, type InternalAxiosRequestConfig } from 'axios'
+import axios, {
+  AxiosHeaders,
+  type AxiosError,
+  type AxiosResponse,
+  type InternalAxiosRequestConfig,
+} from 'axios'
 import { API_BASE } from '@/constants/build'
 import { getClientPlatform } from '@/platform'
 import { getCurrentVersion } from '@/platform/appVersion'
@@ -66,10 +71,12 @@ function refreshAccessToken(): Promise<string> {
       { _skipAuthRefresh: true },
     )
     const accessToken = data?.access_token
-    if (typeof accessToken !== 'string' || !accessToken) throw new Error('Refresh response missing access_token')
+    if (typeof accessToken !== 'string' || !accessToken)
+      throw new Error('Refresh response missing access_token')
     writeLocal(ACCESS_TOKEN_KEY, accessToken)
     // The service rotates refresh tokens: the old one is spent once it answered.
-    if (typeof data.refresh_token === 'string' && data.refresh_token) writeLocal(REFRESH_TOKEN_KEY, data.refresh_token)
+    if (typeof data.refresh_token === 'string' && data.refresh_token)
+      writeLocal(REFRESH_TOKEN_KEY, data.refresh_token)
     return accessToken
   })().finally(() => {
     pendingRefresh = null
@@ -172,7 +179,9 @@ export function errorMessage(error: unknown, fallback: string): string {
   if (typeof detail === 'string' && detail) return detail
   if (Array.isArray(detail)) {
     const parts = detail
-      .map((entry) => (entry && typeof entry === 'object' && 'msg' in entry ? String(entry.msg) : String(entry)))
+      .map((entry) =>
+        entry && typeof entry === 'object' && 'msg' in entry ? String(entry.msg) : String(entry),
+      )
       .filter((part) => part)
     if (parts.length) return parts.join(', ')
   }

@@ -28,7 +28,13 @@ export function fakeHttp(handler: FakeHandler): Mock<AxiosAdapter> {
       config,
     }
     if (status >= 200 && status < 300) return response
-    throw new AxiosError(`Request failed with status code ${status}`, AxiosError.ERR_BAD_REQUEST, config, null, response)
+    throw new AxiosError(
+      `Request failed with status code ${status}`,
+      AxiosError.ERR_BAD_REQUEST,
+      config,
+      null,
+      response,
+    )
   })
   apiClient.defaults.adapter = adapter
   return adapter

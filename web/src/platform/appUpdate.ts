@@ -98,7 +98,9 @@ export function pickChangelog(manifest: ReleaseManifest, locale: string): string
 
 /** The manifest's download address for a platform, or the app's default file. */
 export function pickDownloadPath(manifest: ReleaseManifest, platform: NativePlatform): string {
-  const offered = { android: manifest.apkUrl, windows: manifest.windowsUrl, macos: manifest.macosUrl }[platform]
+  const offered = { android: manifest.apkUrl, windows: manifest.windowsUrl, macos: manifest.macosUrl }[
+    platform
+  ]
   return (typeof offered === 'string' && offered) || APPS_DOWNLOAD[platform].url
 }
 
@@ -158,7 +160,10 @@ function isNative(platform: string): platform is NativePlatform {
 }
 
 /** The forced update info for the service's update-required detail. */
-export function requiredUpdateInfo(detail: UpdateRequiredDetail | null | undefined, locale = 'en'): UpdateInfo {
+export function requiredUpdateInfo(
+  detail: UpdateRequiredDetail | null | undefined,
+  locale = 'en',
+): UpdateInfo {
   const given = detail ?? {}
   const platform = String(given.platform || getClientPlatform() || '').toLowerCase()
 

@@ -55,7 +55,12 @@ describe('appUpdate store', () => {
     const store = useAppUpdateStore()
     store.showRequiredFromApi({ code: 'app_update_required', min_version: '0.5.0', message_en: 'Too old' })
     expect(store.open).toBe(true)
-    expect(store.info).toMatchObject({ force: true, fromApi: true, remoteVersion: '0.5.0', changelog: ['Too old'] })
+    expect(store.info).toMatchObject({
+      force: true,
+      fromApi: true,
+      remoteVersion: '0.5.0',
+      changelog: ['Too old'],
+    })
     store.close()
     expect(store.open).toBe(true)
   })

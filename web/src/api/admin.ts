@@ -1,0 +1,229 @@
+// The admin console's calls: users, books and their files, taxonomies, people,
+// packages and the sales reports. Each yields the answer's body unchanged.
+import type { AxiosProgressEvent, AxiosRequestConfig } from 'axios'
+import { apiClient } from './client'
+import {
+  presentParams,
+  type AdminPersonRecord,
+  type AdminUserRecord,
+  type BookRecord,
+  type BookRequestBody,
+  type CategoryRecord,
+  type Id,
+  type LibraryEntry,
+  type NamedRef,
+  type OnlineSnapshot,
+  type PackageRecord,
+  type PackageRequestBody,
+  type PurchaseEvent,
+  type SalesRow,
+  type TagRecord,
+} from './types'
+
+/** Receives a whole percentage, or undefined when the transport knows no total. */
+export type UploadProgress = (percent: number | undefined) => void
+
+// ---- users
+
+export async function listUsers(
+  search?: string | null,
+): Promise<AdminUserRecord[] | { users?: AdminUserRecord[]; total?: number }> {
+  return (await apiClient.get('/admin/users', { params: presentParams({ search }) })).data
+}
+
+export async function getUser(id: Id): Promise<AdminUserRecord> {
+  return (await apiClient.get(`/admin/users/${id}`)).data
+}
+
+export async function updateUserRole(id: Id, role: 'admin' | 'customer' | string): Promise<unknown> {
+  return (await apiClient.patch(`/admin/users/${id}/role`, { role })).data
+}
+
+export async function updateUserBalance(id: Id, balance: number): Promise<unknown> {
+  return (await apiClient.patch(`/admin/users/${id}/balance`, undefined, { params: { balance } })).data
+}
+
+export async function setUserBlock(id: Id, blocked: boolean): Promise<unknown> {
+  const params = { blocked: blocked ? 'true' : 'false' }
+  return (await apiClient.patch(`/admin/users/${id}/block`, undefined, { params })).data
+}
+
+export async function setUserPassword(id: Id, password: string): Promise<unknown> {
+  return (await apiClient.patch(`/admin/users/${id}/password`, { new_password: password })).data
+}
+
+export async function getUserLibrary(id: Id): Promise<LibraryEntry[]> {
+  return (await apiClient.get(`/admin/users/${id}/library`)).data
+}
+
+export async function getOnlineUsers(): Promise<OnlineSnapshot> {
+  return (await apiClient.get('/admin/online')).data
+}
+
+// ---- reports
+
+export async function getSalesStats(
+  limit = 20,
+): Promise<{ books: SalesRow[]; total_sales: number; total_revenue: number }> {
+  return (await apiClient.get('/admin/stats/sales', { params: { limit } })).data
+}
+
+export interface PurchaseQuery {
+  q?: string | null
+  type?: 'all' | 'book' | 'package' | string
+  page?: number
+  limit?: number
+}
+
+export async function getPurchases({ q, type = 'all', page = 1, limit = 50 }: PurchaseQuery = {}): Promise<{
+  items: PurchaseEvent[]
+  total: number
+  revenue_total: number
+  unique_buyers: number
+  page: number
+}> {
+  return (await apiClient.get('/admin/purchases', { params: presentParams({ type, page, limit, q }) })).data
+}
+
+// ---- books
+
+export async function listBooks(
+  search?: string | null,
+): Promise<BookRecord[] | { books?: BookRecord[]; total?: number }> {
+  return (await apiClient.get('/admin/books', { params: presentParams({ search }) })).data
+}
+
+export async function getBook(id: Id): Promise<BookRecord> {
+  return (await apiClient.get(`/admin/books/${id}`)).data
+}
+
+export async function createBook(body: BookRequestBody): Promise<BookRecord> {
+  return (await apiClient.post('/admin/books', body)).data
+}
+
+export async function updateBook(id: Id, body: Partial<BookRequestBody>): Promise<BookRecord> {
+  return (await apiClient.patch(`/admin/books/${id}`, body)).data
+}
+
+export async function deleteBook(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/admin/books/${id}`)).data
+}
+
+/** Percent sent, or undefined without a known total (reported only when `reportUnknown`). */
+function progressHandler(onProgress: UploadProgress | undefined, reportUnknown: boolean) {
+  if (!onProgress) return undefined
+  return (event: AxiosProgressEvent) => {
+    if (event.total) onProgress(Math.min(100, Math.round((event.loaded * 100) / event.total)))
+    else if (reportUnknown && event.loaded > 0) onProgress(undefined)
+  }
+}
+
+function upload(path: string, file: Blob, onUploadProgress?: AxiosRequestConfig['onUploadProgress']) {
+  const form = new FormData()
+  form.append('file', file)
+  // Large PDFs must never be cut off by a time or size limit.
+  return apiClient.post(path, form, {
+    timeout: 0,
+    maxBodyLength: Infinity,
+    maxContentLength: Infinity,
+    onUploadProgress,
+  })
+}
+
+export async function uploadPdf(
+  id: Id,
+  file: Blob,
+  onProgress?: UploadProgress,
+): Promise<{ book?: BookRecord; page_count?: number }> {
+  return (await upload(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true))).data
+}
+
+export async function uploadCover(
+  id: Id,
+  file: Blob,
+  onProgress?: UploadProgress,
+): Promise<(BookRecord & { book?: BookRecord; file_path?: string }) | null> {
+  return (await upload(`/admin/books/${id}/upload-cover`, file, progressHandler(onProgress, false))).data
+}
+
+// ---- categories and tags
+
+export async function listCategories(): Promise<CategoryRecord[]> {
+  return (await apiClient.get('/admin/categories')).data
+}
+
+export async function createCategory(body: { name: string; sort_order?: number }): Promise<CategoryRecord> {
+  return (await apiClient.post('/admin/categories', body)).data
+}
+
+export async function updateCategory(id: Id, body: { name: string; sort_order?: number }): Promise<unknown> {
+  return (await apiClient.patch(`/admin/categories/${id}`, body)).data
+}
+
+export async function deleteCategory(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/admin/categories/${id}`)).data
+}
+
+export async function listTags(): Promise<TagRecord[]> {
+  return (await apiClient.get('/admin/tags')).data
+}
+
+export async function searchTags(q = '', limit = 20): Promise<NamedRef[]> {
+  return (await apiClient.get('/admin/tags/search', { params: presentParams({ q, limit }) })).data
+}
+
+export async function createTag(body: { name: string; sort_order?: number }): Promise<TagRecord> {
+  return (await apiClient.post('/admin/tags', body)).data
+}
+
+export async function updateTag(id: Id, body: { name: string; sort_order?: number }): Promise<unknown> {
+  return (await apiClient.patch(`/admin/tags/${id}`, body)).data
+}
+
+export async function deleteTag(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/admin/tags/${id}`)).data
+}
+
+// ---- people
+
+export async function listPeople(
+  search?: string | null,
+  limit = 100,
+  offset = 0,
+): Promise<{ people: AdminPersonRecord[]; total: number }> {
+  return (await apiClient.get('/admin/people', { params: presentParams({ limit, offset, search }) })).data
+}
+
+export async function searchPeople(q = '', limit = 20): Promise<NamedRef[]> {
+  return (await apiClient.get('/admin/people/search', { params: presentParams({ q, limit }) })).data
+}
+
+export async function deletePerson(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/admin/people/${id}`)).data
+}
+
+// ---- packages
+
+export async function listPackages(search?: string | null): Promise<{ packages: PackageRecord[] }> {
+  return (await apiClient.get('/admin/packages', { params: presentParams({ search }) })).data
+}
+
+export async function getPackage(id: Id): Promise<PackageRecord> {
+  return (await apiClient.get(`/admin/packages/${id}`)).data
+}
+
+export async function createPackage(body: PackageRequestBody): Promise<PackageRecord> {
+  return (await apiClient.post('/admin/packages', body)).data
+}
+
+export async function updatePackage(id: Id, body: PackageRequestBody): Promise<PackageRecord> {
+  return (await apiClient.patch(`/admin/packages/${id}`, body)).data
+}
+
+export async function deletePackage(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/admin/packages/${id}`)).data
+}
+
+export async function uploadPackageCover(id: Id, file: Blob): Promise<unknown> {
+  return (await upload(`/admin/packages/${id}/upload-cover`, file)).data
+}

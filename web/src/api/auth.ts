@@ -1,0 +1,80 @@
+// Calls of the service's /auth endpoints. Each yields the answer's body.
+import { apiClient } from './client'
+import type { UserRecord } from './types'
+
+export type OtpChannel = 'phone' | 'email'
+
+export interface TokenAnswer {
+  access_token: string
+  refresh_token?: string
+  token_type?: string
+}
+
+export interface OtpRequest {
+  channel: OtpChannel
+  phone?: string
+  email?: string
+}
+
+export interface OtpVerification extends OtpRequest {
+  code: string
+  name?: string | null
+}
+
+function identifier({ channel, phone, email }: OtpRequest) {
+  return channel === 'phone' ? { channel, phone } : { channel, email }
+}
+
+export async function getAuthOptions(): Promise<{ email_otp_enabled?: boolean }> {
+  return (await apiClient.get('/auth/options')).data
+}
+
+/** Ask for a one-time code; the answer may carry `cooldown_seconds`. */
+export async function requestOtp(
+  request: OtpRequest,
+): Promise<{ cooldown_seconds?: number } & Record<string, unknown>> {
+  return (await apiClient.post('/auth/otp/request', identifier(request))).data
+}
+
+/** Sign in (or register) with a code; `name` is sent only when given. */
+export async function verifyOtp(verification: OtpVerification): Promise<TokenAnswer> {
+  const body: Record<string, unknown> = { ...identifier(verification), code: verification.code }
+  if (verification.name) body.name = verification.name
+  return (await apiClient.post('/auth/otp/verify', body)).data
+}
+
+export async function login(credentials: Record<string, unknown>): Promise<TokenAnswer> {
+  return (await apiClient.post('/auth/login', credentials)).data
+}
+
+export async function register(fields: Record<string, unknown>): Promise<unknown> {
+  return (await apiClient.post('/auth/register', fields)).data
+}
+
+export async function refreshTokens(refreshToken: string): Promise<TokenAnswer> {
+  return (await apiClient.post('/auth/refresh', { refresh_token: refreshToken })).data
+}
+
+export async function getMe(): Promise<UserRecord> {
+  return (await apiClient.get('/auth/me')).data
+}
+
+export async function updateMe(fields: Record<string, unknown>): Promise<Partial<UserRecord>> {
+  return (await apiClient.patch('/auth/me', fields)).data
+}
+
+export async function uploadAvatar(file: Blob): Promise<{ avatar_url: string | null }> {
+  const form = new FormData()
+  form.append('file', file)
+  return (await apiClient.post('/auth/me/avatar', form)).data
+}
+
+export async function changePassword(currentPassword: string, newPassword: string): Promise<unknown> {
+  const body = { current_password: currentPassword, new_password: newPassword }
+  return (await apiClient.post('/auth/me/password', body)).data
+}
+
+/** Tell the service this user is online, from which platform. */
+export async function sendHeartbeat(platform?: string): Promise<unknown> {
+  return (await apiClient.post('/auth/presence/heartbeat', platform ? { platform } : {})).data
+}

@@ -1,0 +1,37 @@
+// Catalogue calls: books, featured books, the user's library, people and categories.
+import { apiClient } from './client'
+import { presentParams, type BookRecord, type CategoryRecord, type Id, type PersonRecord } from './types'
+
+export async function listBooks(
+  page = 1,
+  limit = 20,
+  search?: string | null,
+  categoryId?: Id | null,
+): Promise<{ books: BookRecord[]; total: number }> {
+  const params = presentParams({ page, limit, search, category_id: categoryId })
+  return (await apiClient.get('/books', { params })).data
+}
+
+export async function getFeaturedBooks(limit = 12): Promise<BookRecord[]> {
+  return (await apiClient.get('/books/featured', { params: { limit } })).data
+}
+
+export async function getMyLibrary(search?: string | null): Promise<{ books: BookRecord[] }> {
+  return (await apiClient.get('/books/my-library', { params: presentParams({ search }) })).data
+}
+
+export async function getBook(id: Id): Promise<BookRecord> {
+  return (await apiClient.get(`/books/${id}`)).data
+}
+
+export async function getPerson(id: Id): Promise<PersonRecord> {
+  return (await apiClient.get(`/people/${id}`)).data
+}
+
+export async function getCategories(): Promise<CategoryRecord[]> {
+  return (await apiClient.get('/books/categories')).data
+}
+
+export async function purchaseBook(id: Id): Promise<unknown> {
+  return (await apiClient.post(`/books/${id}/purchase`)).data
+}

@@ -1,0 +1,40 @@
+// Reader calls: annotations (highlights), bookmarks and the reading position.
+import { apiClient } from './client'
+import { presentParams, type BookmarkRecord, type HighlightRecord, type Id, type NewHighlight } from './types'
+
+export async function getHighlights(bookId: Id): Promise<HighlightRecord[]> {
+  return (await apiClient.get(`/reader/highlights/${bookId}`)).data
+}
+
+export async function createHighlight(highlight: NewHighlight): Promise<HighlightRecord> {
+  return (await apiClient.post('/reader/highlights', highlight)).data
+}
+
+export async function deleteHighlight(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/reader/highlights/${id}`)).data
+}
+
+export async function getBookmarks(bookId: Id): Promise<BookmarkRecord[]> {
+  return (await apiClient.get(`/reader/bookmarks/${bookId}`)).data
+}
+
+/** Every bookmark of the user, with book titles and covers. */
+export async function getAllBookmarks(search?: string | null): Promise<BookmarkRecord[]> {
+  return (await apiClient.get('/reader/bookmarks/all', { params: presentParams({ search }) })).data
+}
+
+export async function createBookmark(bookId: Id, pageNumber: number): Promise<BookmarkRecord> {
+  return (await apiClient.post('/reader/bookmarks', { book_id: bookId, page_number: pageNumber })).data
+}
+
+export async function deleteBookmark(id: Id): Promise<unknown> {
+  return (await apiClient.delete(`/reader/bookmarks/${id}`)).data
+}
+
+export async function getProgress(bookId: Id): Promise<{ page_number?: number | null }> {
+  return (await apiClient.get(`/reader/progress/${bookId}`)).data
+}
+
+export async function saveProgress(bookId: Id, pageNumber: number): Promise<unknown> {
+  return (await apiClient.put(`/reader/progress/${bookId}`, { page_number: pageNumber })).data
+}

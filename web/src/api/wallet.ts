@@ -1,0 +1,20 @@
+// Wallet calls: balance, history, charging through the payment page.
+import { apiClient } from './client'
+import type { WalletTransaction } from './types'
+
+export async function getBalance(): Promise<{ balance: number }> {
+  return (await apiClient.get('/wallet/balance')).data
+}
+
+export async function getTransactions(page = 1, limit = 20): Promise<{ transactions: WalletTransaction[] }> {
+  return (await apiClient.get('/wallet/transactions', { params: { page, limit } })).data
+}
+
+/** Start a charge of `amount` Rials; the answer's `payment_url` is the payment page. */
+export async function chargeWallet(amount: number): Promise<{ payment_url: string }> {
+  return (await apiClient.post('/wallet/charge', { amount })).data
+}
+
+export async function verifyPayment(authority: string): Promise<unknown> {
+  return (await apiClient.post('/wallet/verify', { authority })).data
+}

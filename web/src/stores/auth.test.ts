@@ -1,0 +1,301 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { bodyOf, fakeHttp, type FakeAnswer } from '@/api/testing'
+import { setI18nLocale } from '@/plugins/i18n'
+import { decodeJwtPayload, useAuthStore } from './auth'
+
+/** An unsigned JWT carrying `claims`, in the URL-safe alphabet without padding. */
+function jwt(claims: object): string {
+  const bytes = new TextEncoder().encode(JSON.stringify(claims))
+  const base64 = btoa(String.fromCharCode(...bytes))
+  return `eyJhbGciOiJIUzI1NiJ9.${base64.replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '')}.signature`
+}
+
+const profile = {
+  id: 7,
+  email: null,
+  phone: '989121234567',
+  name: 'Sara',
+  role: 'customer',
+  avatar_url: '/media/a.jpg',
+}
+
+/** A service answering by "METHOD path". */
+function service(routes: Record<string, FakeAnswer | (() => FakeAnswer)>) {
+  return fakeHttp((config) => {
+    const route = routes[`${config.method?.toUpperCase()} ${config.url}`]
+    if (!route) return { status: 404, data: { detail: 'Not Found' } }
+    return typeof route === 'function' ? route() : route
+  })
+}
+
+beforeEach(() => {
+  localStorage.clear()
+  setI18nLocale('en')
+  window.history.replaceState(null, '', '/books')
+  vi.spyOn(window.location, 'assign').mockImplementation(() => {})
+  setActivePinia(createPinia())
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+})
+
+describe('decodeJwtPayload', () => {
+  it('reads URL-safe, unpadded, UTF-8 payloads', () => {
+    const claims = { sub: 'u?>1', name: 'سارا ✓', role: 'admin', note: '>>>???' }
+    expect(decodeJwtPayload(jwt(claims))).toEqual(claims)
+  })
+
+  it.each([
+    null,
+    '',
+    'no-dots',
+    'a.%%%.c',
+    `a.${btoa('not json')}.c`,
+    `a.${btoa('[1,2]')}.c`,
+    `a.${btoa('\xff\xfe')}.c`,
+  ])('yields nothing for %j', (token) => {
+    expect(decodeJwtPayload(token)).toBeNull()
+  })
+})
+
+describe('getters', () => {
+  type User = Partial<Record<keyof typeof profile, string | number | null>> | null
+  const withUser = (user: User, token: string | null = 'tok') => {
+    const store = useAuthStore()
+    store.$patch({ user: user as never, token })
+    return store
+  }
+
+  it.each([
+    [{ name: '  sara ' }, 'S', 'sara', false],
+    [{ name: '   ', phone: '0912' }, '0', null, true],
+    [{ name: null, phone: null, email: 'x@y.z' }, 'X', null, true],
+    [{ name: 'ali', email: 'x@y.z' }, 'A', 'ali', false],
+    [{}, 'U', null, true],
+    [null, 'U', null, true],
+  ] as Array<[User, string, string | null, boolean]>)(
+    'user %j: initial %s, name %j, needs name %s',
+    (user, initial, name, needsName) => {
+      const store = withUser(user)
+      expect(store.avatarInitial).toBe(initial)
+      expect(store.displayName).toBe(name)
+      expect(store.needsName).toBe(needsName)
+    },
+  )
+
+  it('needs no name and is not authenticated when signed out', () => {
+    const store = withUser({ name: '' }, null)
+    expect(store.needsName).toBe(false)
+    expect(store.isAuthenticated).toBe(false)
+  })
+
+  it.each([
+    [{ phone: '0912', email: 'a@b' }, '0912'],
+    [{ phone: '', email: 'a@b' }, 'a@b'],
+    [{ phone: null, email: null }, null],
+  ])('identifies %j as %j', (user, expected) => {
+    expect(withUser(user).displayIdentifier).toBe(expected)
+  })
+
+  it('takes the e-mail from the token when the user has none', () => {
+    expect(withUser({ email: 'own@x' }, jwt({ email: 'claim@x' })).userEmail).toBe('own@x')
+    expect(withUser({ email: null }, jwt({ email: 'claim@x' })).userEmail).toBe('claim@x')
+    expect(withUser({ email: null }, 'opaque').userEmail).toBeNull()
+  })
+
+  it('counts only the role "admin" as administrator', () => {
+    expect(withUser({ role: 'admin' }).isAdmin).toBe(true)
+    expect(withUser({ role: 'Admin' }).isAdmin).toBe(false)
+  })
+})
+
+describe('session restore', () => {
+  it('restores the tokens and the user from storage', () => {
+    localStorage.setItem('access_token', 'a1')
+    localStorage.setItem('refresh_token', 'r1')
+    localStorage.setItem('user', JSON.stringify(profile))
+    const store = useAuthStore()
+    expect(store.isAuthenticated).toBe(true)
+    expect(store.refreshToken).toBe('r1')
+    expect(store.user).toEqual(profile)
+  })
+
+  it('reads an unreadable user as none and unreadable storage as signed out', () => {
+    localStorage.setItem('access_token', 'a1')
+    localStorage.setItem('user', '{broken')
+    expect(useAuthStore().user).toBeNull()
+
+    setActivePinia(createPinia())
+    vi.stubGlobal('localStorage', {
+      getItem() {
+        throw new DOMException('denied', 'SecurityError')
+      },
+    })
+    expect(useAuthStore().isAuthenticated).toBe(false)
+    vi.unstubAllGlobals()
+  })
+})
+
+describe('code sign-in', () => {
+  it('applies the tokens, fills the user from the claims, then from the profile', async () => {
+    localStorage.setItem('refresh_token', 'old-refresh')
+    const token = jwt({ sub: 7, phone: '989121234567', name: '', email: '' })
+    let claimsUser: unknown
+    const http = service({
+      'POST /auth/otp/verify': { data: { access_token: token } },
+      'GET /auth/me': () => {
+        claimsUser = JSON.parse(localStorage.getItem('user')!)
+        return { data: { ...profile, extra: 'ignored' } }
+      },
+    })
+    const store = useAuthStore()
+    await expect(store.verifyOtp({ channel: 'phone', phone: '0912', code: '1234' })).resolves.toBe(true)
+    expect(bodyOf(http.mock.calls[0]![0])).toEqual({ channel: 'phone', phone: '0912', code: '1234' })
+    expect(claimsUser).toEqual({
+      id: 7,
+      email: null,
+      phone: '989121234567',
+      name: null,
+      role: 'customer',
+      avatar_url: null,
+    })
+    expect(store.user).toEqual(profile)
+    expect(JSON.parse(localStorage.getItem('user')!)).toEqual(profile)
+    expect(localStorage.getItem('access_token')).toBe(token)
+    expect(store.refreshToken).toBe('old-refresh')
+    expect(localStorage.getItem('refresh_token')).toBe('old-refresh')
+    expect(store.loading).toBe(false)
+  })
+
+  it('signs in with an undecodable token; the user then comes only from the profile', async () => {
+    service({
+      'POST /auth/otp/verify': { data: { access_token: 'opaque', refresh_token: 'r2' } },
+      'GET /auth/me': { status: 500 },
+    })
+    const store = useAuthStore()
+    await expect(store.verifyOtp({ channel: 'email', email: 'a@b', code: '1234' })).resolves.toBe(true)
+    expect(store.isAuthenticated).toBe(true)
+    expect(store.user).toBeNull()
+    expect(localStorage.getItem('refresh_token')).toBe('r2')
+  })
+
+  it.each([
+    [401, { detail: 'Code mismatch' }, 'Invalid or expired code'],
+    [403, { detail: 'Blocked by support' }, 'Blocked by support'],
+    [403, {}, 'Your account has been blocked. Please contact support.'],
+    [422, { detail: 'Code must be digits' }, 'Code must be digits'],
+    [500, { detail: { code: 'x' } }, 'Invalid or expired code'],
+  ])('a %i answer %j shows %j', async (status, data, message) => {
+    service({ 'POST /auth/otp/verify': { status, data } })
+    const store = useAuthStore()
+    await expect(store.verifyOtp({ channel: 'phone', phone: '0912', code: '0000' })).resolves.toBe(false)
+    expect(store.error).toBe(message)
+    expect(store.isAuthenticated).toBe(false)
+    expect(store.loading).toBe(false)
+  })
+
+  it.each([
+    [{ detail: { cooldown_seconds: 5 } }, {}, 5],
+    [{}, { 'Retry-After': '30' }, 30],
+    [{ detail: { cooldown_seconds: 0 } }, { 'Retry-After': '30' }, 30],
+    [{ detail: 'Too many' }, { 'Retry-After': 'soon' }, 60],
+    [{}, {}, 60],
+  ])('a 429 with %j and headers %j waits %i s', async (data, headers, seconds) => {
+    service({ 'POST /auth/otp/request': { status: 429, data, headers } })
+    const store = useAuthStore()
+    await expect(store.requestOtp({ channel: 'phone', phone: '0912' })).resolves.toEqual({
+      cooldown: true,
+      cooldown_seconds: seconds,
+    })
+    expect(store.error).toBeNull()
+  })
+
+  it('passes the code request answer on, or shows why it failed', async () => {
+    service({ 'POST /auth/otp/request': { data: { cooldown_seconds: 120 } } })
+    const store = useAuthStore()
+    await expect(store.requestOtp({ channel: 'phone', phone: '0912' })).resolves.toEqual({
+      cooldown_seconds: 120,
+    })
+
+    service({ 'POST /auth/otp/request': { status: 422, data: { detail: [{ msg: 'bad phone' }] } } })
+    await expect(store.requestOtp({ channel: 'phone', phone: 'x' })).resolves.toBeNull()
+    expect(store.error).toBe('Could not send verification code')
+  })
+})
+
+describe('profile', () => {
+  function signedIn(user: object = profile) {
+    setActivePinia(createPinia())
+    localStorage.setItem('access_token', jwt({ sub: 7 }))
+    localStorage.setItem('user', JSON.stringify(user))
+    return useAuthStore()
+  }
+
+  it('merges a profile change and persists it; failures reach the caller', async () => {
+    const store = signedIn()
+    service({
+      'PATCH /auth/me': {
+        data: { name: null, phone: '989121234567', avatar_url: '/media/a.jpg', role: 'admin' },
+      },
+    })
+    await store.updateMe({ name: null })
+    expect(store.user).toEqual({ ...profile, name: null })
+    expect(store.needsName).toBe(true)
+    expect(JSON.parse(localStorage.getItem('user')!).name).toBeNull()
+
+    service({ 'PATCH /auth/me': { status: 422, data: { detail: 'Too long' } } })
+    await expect(store.updateMe({ name: 'x'.repeat(500) })).rejects.toMatchObject({
+      response: { status: 422 },
+    })
+  })
+
+  it('stores the new avatar address', async () => {
+    const store = signedIn()
+    service({ 'POST /auth/me/avatar': { data: { avatar_url: '/media/avatars/7.jpg' } } })
+    await store.uploadAvatar(new File(['x'], 'me.png'))
+    expect(JSON.parse(localStorage.getItem('user')!).avatar_url).toBe('/media/avatars/7.jpg')
+  })
+
+  it('drops the user when /auth/me forces a sign-out', async () => {
+    const store = signedIn()
+    service({ 'GET /auth/me': { status: 401, data: { detail: 'expired' } } })
+    await expect(store.fetchMe()).resolves.toBeNull()
+    expect(store.isAuthenticated).toBe(false)
+    expect(store.user).toBeNull()
+    expect(window.location.assign).toHaveBeenCalledWith('/login')
+  })
+
+  it('logout is harmless when signed out and leaves storage empty', () => {
+    useAuthStore().logout()
+    const store = signedIn()
+    store.logout()
+    expect(store.isAuthenticated).toBe(false)
+    expect(store.user).toBeNull()
+    expect(['access_token', 'refresh_token', 'user'].map((k) => localStorage.getItem(k))).toEqual([
+      null,
+      null,
+      null,
+    ])
+  })
+
+  it('refreshSession signs out when the refresh fails', async () => {
+    localStorage.setItem('refresh_token', 'r1')
+    const store = signedIn()
+    expect(store.refreshToken).toBe('r1')
+    service({ 'POST /auth/refresh': { status: 500 } })
+    await expect(store.refreshSession()).resolves.toBe(false)
+    expect(store.isAuthenticated).toBe(false)
+    expect(localStorage.getItem('refresh_token')).toBeNull()
+  })
+
+  it('sends the heartbeat with the platform only while signed in, ignoring failures', async () => {
+    const http = service({ 'POST /auth/presence/heartbeat': { status: 500 } })
+    const store = useAuthStore()
+    await store.sendHeartbeat()
+    expect(http).not.toHaveBeenCalled()
+    await signedIn().sendHeartbeat()
+    expect(bodyOf(http.mock.calls[0]![0])).toEqual({ platform: 'web' })
+  })
+})

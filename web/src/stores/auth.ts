@@ -1,0 +1,308 @@
+// Who is signed in: the two tokens and the user record, mirrored in local
+// storage so a session survives restarts, plus the account operations. The API
+// client may refresh or clear the tokens behind the store's back; the store
+// re-reads storage after every call that may have done so.
+import { defineStore } from 'pinia'
+import * as authApi from '@/api/auth'
+import {
+  ACCESS_TOKEN_KEY,
+  REFRESH_TOKEN_KEY,
+  USER_KEY,
+  detailText,
+  errorDetail,
+  errorMessage,
+  errorStatus,
+} from '@/api/client'
+import type { UserRecord } from '@/api/types'
+import { getClientPlatform } from '@/platform'
+import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
+import { t } from '@/plugins/i18n'
+
+export interface JwtPayload {
+  sub?: string | number
+  email?: string | null
+  phone?: string | null
+  name?: string | null
+  role?: string | null
+  [claim: string]: unknown
+}
+
+/** The payload of a JWT, read without checking its signature; null when it cannot be read. */
+export function decodeJwtPayload(token: string | null | undefined): JwtPayload | null {
+  if (!token || typeof token !== 'string') return null
+  try {
+    const part = token.split('.')[1]
+    if (!part) return null
+    const base64 = part.replace(/-/g, '+').replace(/_/g, '/')
+    const padded = base64 + '='.repeat((4 - (base64.length % 4)) % 4)
+    const bytes = Uint8Array.from(atob(padded), (char) => char.charCodeAt(0))
+    const payload: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes))
+    return payload && typeof payload === 'object' && !Array.isArray(payload) ? (payload as JwtPayload) : null
+  } catch {
+    return null
+  }
+}
+
+/** The stored user record, or null when missing or not a JSON object. */
+function readStoredUser(): UserRecord | null {
+  const raw = readLocal(USER_KEY)
+  if (!raw) return null
+  try {
+    const user: unknown = JSON.parse(raw)
+    return user && typeof user === 'object' && !Array.isArray(user) ? (user as UserRecord) : null
+  } catch {
+    return null
+  }
+}
+
+function textOrNull(value: unknown): string | null {
+  return typeof value === 'string' && value ? value : null
+}
+
+function firstLetter(text: string | null | undefined): string | null {
+  const trimmed = (text ?? '').trim()
+  return trimmed ? Array.from(trimmed)[0]!.toUpperCase() : null
+}
+
+/** A 429's wait: detail.cooldown_seconds, else Retry-After, else 60; at least 1. */
+function cooldownSeconds(error: unknown): number {
+  const usable = (value: unknown) => typeof value === 'number' && Number.isFinite(value) && value !== 0
+  const detail = errorDetail(error)
+  const fromDetail =
+    detail && typeof detail === 'object'
+      ? (detail as { cooldown_seconds?: unknown }).cooldown_seconds
+      : undefined
+  const headers = (error as { response?: { headers?: unknown } }).response?.headers
+  let header: unknown
+  if (headers && typeof (headers as { get?: unknown }).get === 'function') {
+    header = (headers as { get(name: string): unknown }).get('retry-after')
+  } else if (headers && typeof headers === 'object') {
+    const entry = Object.entries(headers).find(([name]) => name.toLowerCase() === 'retry-after')
+    header = entry?.[1]
+  }
+  const fromHeader = Number.parseInt(String(header ?? ''), 10)
+  const seconds = usable(fromDetail) ? (fromDetail as number) : usable(fromHeader) ? fromHeader : 60
+  return Math.max(1, seconds)
+}
+
+export interface CooldownAnswer {
+  cooldown: true
+  cooldown_seconds: number
+}
+
+export const useAuthStore = defineStore('auth', {
+  state: () => ({
+    user: readStoredUser(),
+    token: readLocal(ACCESS_TOKEN_KEY),
+    refreshToken: readLocal(REFRESH_TOKEN_KEY),
+    loading: false,
+    error: null as string | null,
+  }),
+
+  getters: {
+    isAuthenticated: (state): boolean => !!state.token,
+    isAdmin: (state): boolean => !!state.token && state.user?.role === 'admin',
+    userEmail: (state): string | null =>
+      textOrNull(state.user?.email) ?? textOrNull(decodeJwtPayload(state.token)?.email),
+    displayName: (state): string | null => (state.user?.name ?? '').trim() || null,
+    displayIdentifier: (state): string | null =>
+      textOrNull(state.user?.phone) ?? textOrNull(state.user?.email),
+    avatarInitial: (state): string =>
+      firstLetter(state.user?.name) ??
+      firstLetter(state.user?.phone) ??
+      firstLetter(state.user?.email) ??
+      'U',
+    needsName: (state): boolean => !!state.token && !(state.user?.name ?? '').trim(),
+  },
+
+  actions: {
+    _persistUser() {
+      if (this.user) writeLocal(USER_KEY, JSON.stringify(this.user))
+      else removeLocal(USER_KEY)
+    },
+
+    /** Take the tokens of a sign-in or refresh answer; fill the user from the token's claims. */
+    _applyTokens(answer: Partial<authApi.TokenAnswer> | null | undefined) {
+      const accessToken = answer?.access_token
+      // An answer without a token signs nobody in; callers treat it as a failure.
+      if (!accessToken || typeof accessToken !== 'string') throw new Error('answer without access_token')
+      this.token = accessToken
+      writeLocal(ACCESS_TOKEN_KEY, accessToken)
+      if (answer.refresh_token) {
+        this.refreshToken = answer.refresh_token
+        writeLocal(REFRESH_TOKEN_KEY, answer.refresh_token)
+      }
+      const claims = decodeJwtPayload(accessToken)
+      if (!claims) return
+      this.user = {
+        id: claims.sub as UserRecord['id'],
+        email: textOrNull(claims.email),
+        phone: textOrNull(claims.phone),
+        name: textOrNull(claims.name),
+        role: textOrNull(claims.role) ?? 'customer',
+        avatar_url: this.user?.avatar_url ?? null,
+      }
+      this._persistUser()
+    },
+
+    syncTokenFromStorage() {
+      this.token = readLocal(ACCESS_TOKEN_KEY)
+      this.refreshToken = readLocal(REFRESH_TOKEN_KEY)
+      if (!this.token) this.user = null
+    },
+
+    /** Ask for a sign-in code. Yields the answer, a cooldown answer on 429, or null. */
+    async requestOtp(request: authApi.OtpRequest): Promise<Record<string, unknown> | CooldownAnswer | null> {
+      this.loading = true
+      this.error = null
+      try {
+        return await authApi.requestOtp(request)
+      } catch (error) {
+        if (errorStatus(error) === 429) return { cooldown: true, cooldown_seconds: cooldownSeconds(error) }
+        this.error = detailText(error) ?? t('errors.otpRequestFailed')
+        return null
+      } finally {
+        this.loading = false
+      }
+    },
+
+    /** Sign in with a code; on success the profile is fetched too. */
+    async verifyOtp(verification: authApi.OtpVerification): Promise<boolean> {
+      this.loading = true
+      this.error = null
+      try {
+        const answer = await authApi.verifyOtp(verification)
+        this._applyTokens(answer)
+        await this.fetchMe()
+        return true
+      } catch (error) {
+        const status = errorStatus(error)
+        if (status === 401) this.error = t('errors.otpVerifyFailed')
+        else if (status === 403) this.error = detailText(error) ?? t('auth.accountBlocked')
+        else this.error = detailText(error) ?? t('errors.otpVerifyFailed')
+        return false
+      } finally {
+        this.loading = false
+      }
+    },
+
+    /** The profile from the service; null when signed out or on failure. */
+    async fetchMe(): Promise<UserRecord | null> {
+      this.syncTokenFromStorage()
+      if (!this.token) return null
+      try {
+        const answer = await authApi.getMe()
+        this.syncTokenFromStorage()
+        // A forced sign-out may have happened meanwhile; never resurrect the user then.
+        if (!this.token) return null
+        const { id, email, phone, name, role, avatar_url } = answer
+        this.user = { id, email, phone, name, role, avatar_url }
+        this._persistUser()
+        return answer
+      } catch {
+        this.syncTokenFromStorage()
+        return null
+      }
+    },
+
+    /** Change profile fields; failures reach the caller. */
+    async updateMe(fields: Record<string, unknown>) {
+      const answer = await authApi.updateMe(fields)
+      if (this.user) {
+        const { name, phone, avatar_url } = answer
+        this.user = {
+          ...this.user,
+          ...(name !== undefined && { name }),
+          ...(phone !== undefined && { phone }),
+          ...(avatar_url !== undefined && { avatar_url }),
+        }
+        this._persistUser()
+      }
+      return answer
+    },
+
+    /** Upload a new avatar image; failures reach the caller. */
+    async uploadAvatar(file: Blob) {
+      const answer = await authApi.uploadAvatar(file)
+      if (this.user) {
+        this.user = { ...this.user, avatar_url: answer?.avatar_url ?? null }
+        this._persistUser()
+      }
+      return answer
+    },
+
+    /** Forget the session on this device; nothing is sent to the service. */
+    logout() {
+      this.user = null
+      this.token = null
+      this.refreshToken = null
+      removeLocal(ACCESS_TOKEN_KEY)
+      removeLocal(REFRESH_TOKEN_KEY)
+      removeLocal(USER_KEY)
+    },
+
+    async login(credentials: Record<string, unknown>): Promise<boolean> {
+      this.loading = true
+      this.error = null
+      try {
+        this._applyTokens(await authApi.login(credentials))
+        return true
+      } catch (error) {
+        this.error = errorMessage(error, t('errors.loginFailed'))
+        return false
+      } finally {
+        this.loading = false
+      }
+    },
+
+    async register(fields: Record<string, unknown>): Promise<boolean> {
+      this.loading = true
+      this.error = null
+      try {
+        await authApi.register(fields)
+        return true
+      } catch (error) {
+        this.error = errorMessage(error, t('errors.registrationFailed'))
+        return false
+      } finally {
+        this.loading = false
+      }
+    },
+
+    /** Renew the tokens with the stored refresh token; any failure signs out. */
+    async refreshSession(): Promise<boolean> {
+      if (!this.refreshToken) return false
+      try {
+        this._applyTokens(await authApi.refreshTokens(this.refreshToken))
+        return true
+      } catch {
+        this.logout()
+        return false
+      }
+    },
+
+    async changePassword({ currentPassword, newPassword }: { currentPassword: string; newPassword: string }) {
+      this.loading = true
+      this.error = null
+      try {
+        await authApi.changePassword(currentPassword, newPassword)
+        return true
+      } catch (error) {
+        this.error = errorMessage(error, t('errors.failedToChangePassword'))
+        return false
+      } finally {
+        this.loading = false
+      }
+    },
+
+    /** Tell the service this user is online; answers and failures are ignored. */
+    async sendHeartbeat(): Promise<void> {
+      if (!this.token) return
+      try {
+        await authApi.sendHeartbeat(getClientPlatform())
+      } catch {
+        // Presence is best effort; the next beat tries again.
+      }
+    },
+  },
+})
