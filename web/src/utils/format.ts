@@ -16,11 +16,12 @@ export const PERSIAN_TAG = 'fa-IR'
 export const ENGLISH_TAG = 'en-US'
 
 /**
- * The formatting locale for a language code: "fa-IR" for "fa", otherwise
- * `other` ("en-US" by default; pass undefined for the runtime's default locale).
+ * The formatting locale for a language code: "fa-IR" for "fa", otherwise "en-US",
+ * or undefined (the runtime's default locale) when `runtimeDefault` is set.
  */
-export function localeTag(code: string = currentLocale(), other: string | undefined = ENGLISH_TAG): string | undefined {
-  return code === 'fa' ? PERSIAN_TAG : other
+export function localeTag(code: string = currentLocale(), runtimeDefault = false): string | undefined {
+  if (code === 'fa') return PERSIAN_TAG
+  return runtimeDefault ? undefined : ENGLISH_TAG
 }
 
 function toFiniteNumber(value: number | string | null | undefined): number {
@@ -49,7 +50,10 @@ export function formatMoney(amount: number | string | null | undefined, options:
  * A number in the interface language: Persian digits ("fa-IR" number formatting)
  * in Persian, written plainly otherwise.
  */
-export function formatNumber(value: number | string | null | undefined, code: string = currentLocale()): string {
+export function formatNumber(
+  value: number | string | null | undefined,
+  code: string = currentLocale(),
+): string {
   const n = toFiniteNumber(value)
   return code === 'fa' ? new Intl.NumberFormat(PERSIAN_TAG).format(n) : String(n)
 }
@@ -64,15 +68,17 @@ export function toDate(value: DateInput): Date | null {
 export interface DateOptions {
   /** Language code; the translator's current language by default. */
   locale?: string
-  /** Tag used outside Persian; "en-US" by default, undefined for the runtime's default. */
-  other?: string | undefined
+  /** Outside Persian use the runtime's default locale instead of "en-US". */
+  runtimeDefault?: boolean
   /** Text for a missing or invalid date; "" by default. */
   empty?: string
 }
 
 function resolve(options: DateOptions): { tag: string | undefined; empty: string } {
-  const other = 'other' in options ? options.other : ENGLISH_TAG
-  return { tag: localeTag(options.locale ?? currentLocale(), other), empty: options.empty ?? '' }
+  return {
+    tag: localeTag(options.locale ?? currentLocale(), options.runtimeDefault),
+    empty: options.empty ?? '',
+  }
 }
 
 function formatWith(value: DateInput, format: Intl.DateTimeFormatOptions, options: DateOptions): string {
@@ -87,7 +93,11 @@ function formatWith(value: DateInput, format: Intl.DateTimeFormatOptions, option
 }
 
 /** A calendar date in the interface language ("11/27/2026", "۱۴۰۵/۹/۶"). */
-export function formatDate(value: DateInput, options: DateOptions = {}, format: Intl.DateTimeFormatOptions = {}): string {
+export function formatDate(
+  value: DateInput,
+  options: DateOptions = {},
+  format: Intl.DateTimeFormatOptions = {},
+): string {
   return formatWith(value, format, options)
 }
 

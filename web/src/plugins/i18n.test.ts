@@ -1,0 +1,64 @@
+import { afterEach, describe, expect, it } from 'vitest'
+import { createApp, defineComponent, h } from 'vue'
+import { currentLocale, hasMessage, i18n, install, pageSections, setI18nLocale, t } from './i18n'
+
+afterEach(() => setI18nLocale('fa'))
+
+describe('translator', () => {
+  it('starts in Persian and fills named placeholders', () => {
+    expect(currentLocale()).toBe('fa')
+    expect(t('nav.home')).toBe('خانه')
+    expect(t('auth.resendIn', { seconds: 30 })).toBe('ارسال مجدد تا 30 ثانیه')
+    setI18nLocale('en')
+    expect(t('auth.codeSentPhone', { phone: '09121234567' })).toBe('Code sent to 09121234567')
+  })
+
+  it('falls back to English, then to the key itself', () => {
+    i18n.global.mergeLocaleMessage('en', { probe: { englishOnly: 'Only in English' } })
+    expect(t('probe.englishOnly')).toBe('Only in English')
+    expect(hasMessage('probe.englishOnly')).toBe(true)
+    expect(t('nav.noSuchRoute')).toBe('nav.noSuchRoute')
+    expect(hasMessage('nav.noSuchRoute')).toBe(false)
+  })
+
+  it('reads English for a language without a catalogue', () => {
+    setI18nLocale('de')
+    expect(currentLocale()).toBe('de')
+    expect(t('common.cancel')).toBe('Cancel')
+  })
+
+  it('gives templates $t in the current language once installed', () => {
+    const root = document.createElement('div')
+    const app = createApp(
+      defineComponent({
+        render() {
+          return h('p', this.$t('common.back'))
+        },
+      }),
+    )
+    install(app)
+    app.mount(root)
+    expect(root.textContent).toBe('بازگشت')
+    app.unmount()
+  })
+
+  it('lists the help and terms sections as keys that exist in both languages', () => {
+    for (const group of ['help', 'terms'] as const) {
+      const sections = pageSections(group)
+      expect(sections.length).toBeGreaterThan(3)
+      const keys = sections.flatMap((s) => [s.heading, ...s.paragraphs, ...s.bullets])
+      for (const locale of ['fa', 'en']) {
+        setI18nLocale(locale)
+        expect(keys.filter((k) => !i18n.global.te(k, locale as 'fa'))).toEqual([])
+      }
+    }
+    const started = pageSections('help')[0]
+    expect(started.heading).toBe('help.gettingStarted.heading')
+    expect(started.paragraphs).toEqual(['help.gettingStarted.p1'])
+    expect(started.bullets).toEqual([
+      'help.gettingStarted.b1',
+      'help.gettingStarted.b2',
+      'help.gettingStarted.b3',
+    ])
+  })
+})

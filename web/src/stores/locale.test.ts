@@ -1,0 +1,77 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { currentLocale, setI18nLocale, t } from '@/plugins/i18n'
+import { useLocaleStore } from './locale'
+
+const root = document.documentElement
+
+beforeEach(() => {
+  localStorage.clear()
+  root.removeAttribute('lang')
+  root.removeAttribute('dir')
+  setI18nLocale('fa')
+  setActivePinia(createPinia())
+})
+
+afterEach(() => vi.unstubAllGlobals())
+
+describe('locale store', () => {
+  it.each([
+    // stored value, current, isRTL, isLTR, dir, toggled to
+    [null, 'fa', true, false, 'rtl', 'en'],
+    ['', 'fa', true, false, 'rtl', 'en'],
+    ['fa', 'fa', true, false, 'rtl', 'en'],
+    ['en', 'en', false, true, 'ltr', 'fa'],
+    ['de', 'de', false, false, 'ltr', 'en'],
+  ])('stored %j: %s, rtl %s, ltr %s, dir %s, toggles to %s', (stored, current, rtl, ltr, dir, toggled) => {
+    if (stored !== null) localStorage.setItem('locale', stored)
+    const store = useLocaleStore()
+    expect([store.current, store.locale, store.isRTL, store.isLTR]).toEqual([current, current, rtl, ltr])
+
+    store.initialize()
+    expect(currentLocale()).toBe(current)
+    expect([root.getAttribute('lang'), root.getAttribute('dir')]).toEqual([current, dir])
+
+    store.toggleLocale()
+    expect(store.current).toBe(toggled)
+    expect(localStorage.getItem('locale')).toBe(toggled)
+    expect(root.getAttribute('lang')).toBe(toggled)
+  })
+
+  it('shows English texts for a stored language without a catalogue', () => {
+    localStorage.setItem('locale', 'de')
+    const store = useLocaleStore()
+    store.initialize()
+    expect(store.t('nav.wallet')).toBe('Wallet')
+  })
+
+  it('switches the translator used outside screens', () => {
+    const store = useLocaleStore()
+    store.setLocale('en')
+    expect(t('nav.library')).toBe('My Library')
+    expect(root.getAttribute('dir')).toBe('ltr')
+    store.setLocale('fa')
+    expect(t('nav.library')).toBe('کتابخانه من')
+    expect(store.t('common.appVersion', { version: '0.3.1' })).toBe('نسخه 0.3.1')
+  })
+
+  it('uses the default when storage cannot be read, and keeps a change it cannot write', () => {
+    vi.stubGlobal('localStorage', {
+      getItem: () => {
+        throw new Error('denied')
+      },
+      setItem: () => {
+        throw new Error('quota')
+      },
+    })
+    const store = useLocaleStore()
+    expect(store.current).toBe('fa')
+    expect(() => store.setLocale('en')).not.toThrow()
+    expect([store.current, currentLocale(), root.getAttribute('lang'), root.getAttribute('dir')]).toEqual([
+      'en',
+      'en',
+      'en',
+      'ltr',
+    ])
+  })
+})
