@@ -1,3 +1,6 @@
 #include "gtk/app.hpp"
 
-int main() { return quillmere::run(); }
+int main() {
+    quillmere::run();
+    return 0;
+}

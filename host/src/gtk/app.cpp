@@ -2,13 +2,23 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <iostream>
-#include <string>
 
-#include "gtk/main_window.hpp"
+#include "core/app_identity.hpp"
+#include "core/commands.hpp"
+#include "core/external_nav.hpp"
+#include "core/shell_plugin.hpp"
+#include "core/sms_otp.hpp"
+#include "gtk/app_menu.hpp"
+#include "gtk/host_window.hpp"
+#include "gtk/page_files.hpp"
 
 #ifndef QUILLMERE_DEV_SERVER_URL
 #define QUILLMERE_DEV_SERVER_URL ""
+#endif
+#ifndef QUILLMERE_SITE_ORIGIN
+#define QUILLMERE_SITE_ORIGIN ""
 #endif
 
 namespace quillmere {
@@ -17,28 +27,61 @@ namespace {
 
 constexpr int fatal_exit_status = 101;
 
-int fail(const std::string& description) {
-    std::cerr << "error while running Quillmere: " << description << std::endl;
-    return fatal_exit_status;
-}
+Expected<Done, std::string> start() {
+    auto launcher = std::make_shared<SystemLauncher>();
+    const std::string url = start_url();
+    std::unique_ptr<Application> app;
+    try {
+        app = build_application(launcher, url, std::cerr);
+    } catch (const std::exception& error) {
+        return unexpected(std::string(error.what()));
+    }
 
-std::string start_url() {
-    // A development build shows the local development server instead of the built-in files.
-    const std::string dev_server = QUILLMERE_DEV_SERVER_URL;
-    return dev_server.empty() ? std::string(asset_entry_url) : dev_server;
+    g_set_prgname(std::string(bundle_identifier).c_str());
+    g_set_application_name(std::string(product_name).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return unexpected(std::string("failed to initialise GTK: no display"));
+    if (auto setup = app->run_setup_hooks(); !setup) return setup;
+
+    auto window = HostWindow::open(*app, HostConfig{&builtin_assets(), url, WindowOptions{}});
+    if (!window) return unexpected(std::move(window.error()));
+    g_signal_connect((*window)->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_main();
+    return Done{};
 }
 
 }  // namespace
 
-int run() {
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display (GTK could not start)");
-    g_set_prgname(std::string(bundle_identifier).c_str());
-    g_set_application_name(std::string(product_name).c_str());
+std::unique_ptr<Application> build_application(std::shared_ptr<Launcher> launcher, const std::string& start_url,
+                                               std::ostream& errors) {
+    auto own_origin = parse_url(start_url);
+    if (!own_origin) throw std::runtime_error("invalid start address " + start_url);
+    return AppBuilder()
+        .plugin(shell_plugin(launcher, std::string(link_opener_script_source())))
+        .plugin(sms_otp_plugin())
+        .plugin(external_nav_plugin(launcher, service_domain_of(QUILLMERE_SITE_ORIGIN), errors))
+        .setup([](Application& app) {
+            // The menu is a convenience: whatever goes wrong with it, start-up goes on.
+            try {
+                (void)install_standard_menu(app);
+            } catch (const std::exception&) {
+            }
+            return Expected<Done, std::string>(Done{});
+        })
+        .invoke_handler({open_url_command(launcher)})
+        .build(Bridge::Settings{*own_origin, make_bridge_key(), main_window_capability(), "main"});
+}
 
-    MainWindow main = create_main_window(builtin_assets(), WindowOptions{}, start_url());
-    g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    gtk_main();
-    return 0;
+std::string start_url() {
+    const std::string dev_server = QUILLMERE_DEV_SERVER_URL;
+    return dev_server.empty() ? std::string(asset_entry_url) : dev_server;
+}
+
+void run() {
+    auto result = start();
+    if (!result) {
+        std::cerr << "error while running Quillmere: " << result.error() << std::endl;
+        std::exit(fatal_exit_status);
+    }
 }
 
 }  // namespace quillmere

@@ -1,13 +1,31 @@
 // Start-up of the desktop process.
 #pragma once
 
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "core/application.hpp"
+#include "core/launcher.hpp"
+
 namespace quillmere {
 
 /**
- * Builds the application, opens the main window and runs the event loop until
- * the window closes. Returns the process exit status: 0 after a normal end,
- * 101 (with a message on standard error) when start-up fails.
+ * Builds the application in start-up order: plugins `shell`, `sms-otp` and
+ * `external-nav`; the setup hook installing the standard menu; the command
+ * handler with `open_url`. `start_url` is the address the window will show.
  */
-int run();
+std::unique_ptr<Application> build_application(std::shared_ptr<Launcher> launcher, const std::string& start_url,
+                                               std::ostream& errors);
+
+/** The address the window starts with: the entry page, or the development server in a development build. */
+std::string start_url();
+
+/**
+ * Runs the application until its window closes. When start-up fails it writes
+ * "error while running Quillmere: <description>" to standard error and ends
+ * the process with status 101.
+ */
+void run();
 
 }  // namespace quillmere

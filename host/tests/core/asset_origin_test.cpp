@@ -46,6 +46,14 @@ TEST_F(AssetOrigin, ResolvesPathsThroughTheFallbacksInOrder) {
     }
 }
 
+TEST_F(AssetOrigin, ACorruptValueCountsAsMissingAndFallsThrough) {
+    assets.corrupt("/books/index.html");
+    assets.corrupt("/assets/app-1a2b.js");
+    EXPECT_EQ(resolve_asset(assets.table(), "/books")->key, "/index.html");
+    EXPECT_EQ(resolve_asset(assets.table(), "/assets/app-1a2b.js")->key, "/index.html");
+    EXPECT_EQ(resolve_asset(assets.table(), "/help")->key, "/help/index.html");
+}
+
 TEST_F(AssetOrigin, AnswersNotFoundOnlyWhenEvenTheEntryPageIsMissing) {
     assets.corrupt("/index.html");
     EXPECT_FALSE(resolve_asset(assets.table(), "/books/17"));
