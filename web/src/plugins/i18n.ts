@@ -77,7 +77,8 @@ export interface PageSection {
  */
 export function pageSections(group: 'help' | 'terms'): PageSection[] {
   const byNumber = (a: string, b: string) => Number(a.slice(1)) - Number(b.slice(1))
-  return Object.entries(en[group])
+  const entries: [string, unknown][] = Object.entries(en[group])
+  return entries
     .filter((entry): entry is [string, Record<string, string>] => typeof entry[1] === 'object')
     .map(([id, section]) => {
       const leaves = Object.keys(section)
