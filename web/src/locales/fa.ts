@@ -517,7 +517,7 @@ const fa: MessageSchema = {
     clearCategoryFilter: 'نمایش همه کتاب‌ها',
     filterAll: 'همه',
     filterFree: 'رایگان',
-    filterPaid: 'غیررایگان',
+    filterPaid: 'پولی',
     signInToBuy: 'برای خرید وارد شوید',
     signUpToBuy: 'برای خرید ثبت‌نام کنید',
     guestBuyHint: 'یک حساب کاربری بسازید و کیف پول خود را شارژ کنید تا این کتاب را بخرید.',
