@@ -293,6 +293,13 @@ describe('API modules', () => {
   })
 })
 
+describe('page image addresses', () => {
+  it('lie below the site origin, outside the client', () => {
+    expect(reader.pageImageUrl('b1', 3)).toMatch(/^https?:\/\/[^/]+\/api\/books\/b1\/pages\/3$/)
+    expect(reader.pageThumbUrl(12, 1)).toMatch(/^https?:\/\/[^/]+\/api\/books\/12\/pages\/1\/thumb$/)
+  })
+})
+
 describe('upload progress', () => {
   /** Sends the given progress events before answering. */
   function uploadWith(events: Array<Partial<AxiosProgressEvent>>) {

@@ -1,4 +1,6 @@
-// Reader calls: annotations (highlights), bookmarks and the reading position.
+// Reader calls: annotations (highlights), bookmarks and the reading position,
+// and the addresses of page images (fetched directly, not through the client).
+import { resolveApiUrl } from '@/platform'
 import { apiClient } from './client'
 import { presentParams, type BookmarkRecord, type HighlightRecord, type Id, type NewHighlight } from './types'
 
@@ -37,4 +39,14 @@ export async function getProgress(bookId: Id): Promise<{ page_number?: number | 
 
 export async function saveProgress(bookId: Id, pageNumber: number): Promise<unknown> {
   return (await apiClient.put(`/reader/progress/${bookId}`, { page_number: pageNumber })).data
+}
+
+/** Absolute address of a page image; fetched with the bearer token but without refresh. */
+export function pageImageUrl(bookId: Id, pageNumber: number): string {
+  return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}`)
+}
+
+/** Absolute address of a page thumbnail. */
+export function pageThumbUrl(bookId: Id, pageNumber: number): string {
+  return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}/thumb`)
 }
