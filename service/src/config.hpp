@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,14 @@ struct Config {
     int listen_port = 8787;
     std::string data_dir;
     std::string site_dir;  // empty: the site is not served
+    bool seed_demo = false;
+    std::vector<std::string> admin_phones;  // as given; compared after normalisation
+    std::string otp_outbox;                 // empty: codes are delivered nowhere
+    bool email_otp = false;
+    int otp_cooldown_seconds = 60;  // wait between two codes for one identifier
+    int otp_hourly_cap = 5;         // codes per identifier per hour; an address may ask for four times as many
+    std::vector<std::string> allow_origins{"quillmere://localhost"};
+    std::map<std::string, std::string> min_client_versions;  // platform -> lowest accepted version
 };
 
 struct ConfigError : std::runtime_error {

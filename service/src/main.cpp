@@ -1,6 +1,6 @@
 // quillmere-service: the stand-in for the store's REST service.
 #include <csignal>
-#include <filesystem>
+#include <memory>
 #include <iostream>
 
 #include "config.hpp"
@@ -24,14 +24,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(config->data_dir, error);
-    if (error) {
-        std::cerr << "quillmere-service: cannot create " << config->data_dir << ": " << error.message() << '\n';
+    std::unique_ptr<Server> created;
+    try {
+        created = std::make_unique<Server>(*config);
+    } catch (const std::exception& error) {
+        std::cerr << "quillmere-service: cannot open the data folder " << config->data_dir << ": " << error.what() << '\n';
         return 1;
     }
-
-    Server server(*config);
+    Server& server = *created;
     const int port = server.bind();
     if (port < 0) {
         std::cerr << "quillmere-service: cannot listen on " << config->listen_host << ':' << config->listen_port << '\n';

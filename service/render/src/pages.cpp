@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "jpeg.hpp"
+#include "render/demo.hpp"
 #include "render/pages.hpp"
 #include "sandbox.hpp"
 
@@ -114,6 +115,26 @@ Result<Bytes> check_file(const std::filesystem::path& pdf) {
 }
 
 }  // namespace
+
+Result<Bytes> warm_up() {
+    Result<Bytes> pdf = demo_pdf("Warm up", 2, 0x808080);
+    if (!pdf) return pdf.error();
+    poppler::set_debug_error_function(ignore_poppler_message, nullptr);
+    // poppler-cpp drops its global settings when the last document closes, so
+    // this one stays open for the life of the process.
+    static std::vector<char> data(pdf.value().begin(), pdf.value().end());
+    static Document document(poppler::document::load_from_data(&data));
+    if (!document) return Error{ErrorKind::io_error, "poppler cannot open its warm-up page"};
+    for (int index = 0; index < document->pages(); ++index) {
+        std::unique_ptr<poppler::page> page(document->create_page(index));
+        poppler::page_renderer renderer;
+        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        renderer.set_image_format(poppler::image::format_bgr24);
+        poppler::image image = renderer.render_page(page.get(), 36.0, 36.0);
+        if (!image.is_valid()) return Error{ErrorKind::io_error, "warm-up render failed"};
+    }
+    return Bytes{};
+}
 
 Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits) {
     if (Result<Bytes> present = check_file(pdf); !present) return present.error();

@@ -3,26 +3,56 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/uploads.hpp"
+#include "http/gate.hpp"
 #include "http/response.hpp"
+#include "http/routes.hpp"
 #include "http/site.hpp"
 
 namespace quillmere::service {
 
-Server::Server(Config config) : config_(std::move(config)) { register_routes(); }
+namespace {
+
+void send_file(httplib::Response& response, const std::filesystem::path& path, const std::string& cache_control) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream body;
+    body << in.rdbuf();
+    response.set_header("Cache-Control", cache_control);
+    response.set_content(body.str(), content_type_for(path));
+}
+
+}  // namespace
+
+Server::Server(Config config) : app_(std::make_unique<App>(std::move(config))) {
+    http_.set_payload_max_length(kMaxPdfBytes + 1024 * 1024);
+    register_routes();
+}
 
 int Server::bind() {
-    if (config_.listen_port == 0) return http_.bind_to_any_port(config_.listen_host.c_str());
-    return http_.bind_to_port(config_.listen_host.c_str(), config_.listen_port) ? config_.listen_port : -1;
+    const Config& config = app_->config();
+    if (config.listen_port == 0) return http_.bind_to_any_port(config.listen_host.c_str());
+    return http_.bind_to_port(config.listen_host.c_str(), config.listen_port) ? config.listen_port : -1;
 }
 
 void Server::register_routes() {
+    http_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return answer_before_routing(app_->config(), request, response) ? httplib::Server::HandlerResponse::Handled
+                                                                         : httplib::Server::HandlerResponse::Unhandled;
+    });
+
     http_.Get("/api/health", [](const httplib::Request&, httplib::Response& response) {
         send_json(response, {{"status", "ok"}});
     });
 
+    Router router(http_, *app_);
+    register_auth_routes(router);
+
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (response.status == 404 && request.path.rfind("/api/", 0) == 0) send_error(response, 404, "Not Found");
+        if (request.path.rfind("/api/", 0) != 0 || !response.body.empty()) return;
+        if (response.status == 404) send_error(response, 404, "Not Found");
+        else if (response.status == 413) send_error(response, 413, "The request body is too large");
+        else if (response.status == 400) send_error(response, 400, "Bad request");
     });
 
     http_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
@@ -30,17 +60,29 @@ void Server::register_routes() {
         send_error(response, 500, "Internal Server Error");
     });
 
-    if (config_.site_dir.empty()) return;
-    http_.Get(R"(/(?!api/|api$).*)", [this](const httplib::Request& request, httplib::Response& response) {
-        auto file = resolve_site_file(config_.site_dir, request.path);
-        if (!file) {
-            send_error(response, 404, "Not Found");
-            return;
-        }
-        std::ifstream in(file->path, std::ios::binary);
-        std::ostringstream body;
-        body << in.rdbuf();
-        response.set_content(body.str(), file->content_type);
+    register_files();
+}
+
+void Server::register_files() {
+    http_.Get(R"(/media/(covers|avatars)/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+        auto file = media_file(app_->data_dir() / "media" / request.matches[1].str(), request.matches[2].str());
+        if (!file) return send_error(response, 404, "Not Found");
+        // Stored names are never reused, so a file under a name never changes.
+        send_file(response, *file, "public, max-age=31536000, immutable");
+    });
+
+    http_.Get(R"(/cdn/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+        auto file = media_file(app_->data_dir() / "cdn", request.matches[1].str());
+        if (!file) return send_error(response, 404, "Not Found");
+        send_file(response, *file, "no-cache");
+    });
+
+    const std::string site_dir = app_->config().site_dir;
+    if (site_dir.empty()) return;
+    http_.Get(R"(/(?!api/|api$).*)", [site_dir](const httplib::Request& request, httplib::Response& response) {
+        auto file = resolve_site_file(site_dir, request.path);
+        if (!file) return send_error(response, 404, "Not Found");
+        send_file(response, file->path, "no-cache");
     });
 }
 

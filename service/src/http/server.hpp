@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "config.hpp"
+#include "domain/app.hpp"
 
 namespace quillmere::service {
 
 class Server {
 public:
+    /** Opens the data folder (database, secret) and registers the routes. */
     explicit Server(Config config);
 
     /** Binds to the configured address; port 0 picks a free one. Returns the port, or -1. */
@@ -21,11 +23,13 @@ public:
 
     void stop() { http_.stop(); }
     bool is_running() const { return http_.is_running(); }
+    App& app() { return *app_; }
 
 private:
     void register_routes();
+    void register_files();
 
-    Config config_;
+    std::unique_ptr<App> app_;
     httplib::Server http_;
 };
 

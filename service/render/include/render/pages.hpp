@@ -51,6 +51,12 @@ struct PageGeometry {
 };
 PageGeometry fit_page(double width_points, double height_points, int width);
 
+// Loads poppler's shared state (fonts, settings) into this process by
+// rendering a built-in page, so every child starts warm instead of paying
+// that cost on each render. Call once at start, before other threads exist;
+// optional (rendering works without it, only slower).
+Result<Bytes> warm_up();
+
 // Number of pages of the PDF at `pdf`; not_pdf for anything poppler cannot open
 // or a document without pages.
 Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits = {});

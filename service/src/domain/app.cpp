@@ -1,0 +1,62 @@
+#include "domain/app.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "domain/identity.hpp"
+#include "util/crypto.hpp"
+
+namespace quillmere::service {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/** Reads the token-signing key, creating it owner-only on first start. */
+std::string load_or_create_secret(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::stringstream content;
+        content << in.rdbuf();
+        if (content.str().size() >= 32) return content.str();
+    }
+    const std::string secret = random_token(48);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+    if (fd < 0) throw std::runtime_error("cannot write the signing key");
+    const bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    ::fsync(fd);
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write the signing key");
+    return secret;
+}
+
+fs::path prepare(const std::string& dir) {
+    fs::create_directories(dir);
+    for (const char* sub : {"books", "media/covers", "media/avatars", "pages", "cdn", "tmp"}) fs::create_directories(fs::path(dir) / sub);
+    return fs::path(dir);
+}
+
+}  // namespace
+
+App::App(Config config)
+    : config_(std::move(config)),
+      data_dir_(prepare(config_.data_dir)),
+      secret_(load_or_create_secret(data_dir_ / "secret.key")),
+      db_((data_dir_ / "quillmere.sqlite3").string()) {
+    for (const auto& phone : config_.admin_phones)
+        if (auto normalised = normalise_phone(phone)) admin_phones_.insert(*normalised);
+}
+
+void App::deliver_code(const std::string& identifier_as_typed, const std::string& code) {
+    if (config_.otp_outbox.empty()) return;
+    std::lock_guard lock(outbox_mutex_);
+    std::ofstream out(config_.otp_outbox, std::ios::app);
+    out << identifier_as_typed << ' ' << code << '\n';
+}
+
+}  // namespace quillmere::service

@@ -1,0 +1,20 @@
+// How phone numbers and e-mail addresses are judged and stored.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillmere::service {
+
+/**
+ * Stores Iranian mobile numbers as 98 followed by ten digits ("09121234567",
+ * "+989121234567", "989121234567" and "9121234567" are one number); other
+ * international numbers keep their 8 to 15 digits. Persian and Arabic-Indic
+ * digits count as digits. nullopt for anything else.
+ */
+std::optional<std::string> normalise_phone(const std::string& typed);
+
+/** Lower-cased address when it looks like one, else nullopt. */
+std::optional<std::string> normalise_email(const std::string& typed);
+
+}  // namespace quillmere::service

@@ -1,0 +1,34 @@
+// Access tokens (HS256 JWTs, algorithm fixed on verification) and refresh tokens
+// (random, stored hashed, rotated on every use).
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "domain/app.hpp"
+#include "domain/users.hpp"
+
+namespace quillmere::service {
+
+constexpr std::int64_t kAccessTokenSeconds = 30 * 60;
+constexpr std::int64_t kRefreshTokenSeconds = 30 * 24 * 3600;
+
+std::string issue_access_token(const App& app, const User& user);
+
+/** The user id of a valid, unexpired access token; throws 401 otherwise. */
+std::int64_t verify_access_token(const App& app, const std::string& token);
+
+/** A new refresh token for the user, stored as its hash. */
+std::string issue_refresh_token(App& app, SQLite::Database& c, std::int64_t user_id);
+
+/** The sign-in answer: access_token, refresh_token, token_type and user. */
+nlohmann::json token_answer(App& app, SQLite::Database& c, const User& user);
+
+/**
+ * Exchanges a refresh token for a new pair. The old one dies; presenting a dead
+ * one again revokes every refresh token of that user (it was probably stolen).
+ */
+nlohmann::json rotate_refresh_token(App& app, const std::string& refresh_token);
+
+}  // namespace quillmere::service

@@ -1,0 +1,54 @@
+// Receiving an uploaded file: the multipart part "file" is streamed to a
+// temporary file under the data folder, refused with 413 once it passes its limit,
+// so memory stays bounded whatever the size. Stored files are named by the service.
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "domain/app.hpp"
+
+namespace quillmere::service {
+
+constexpr std::size_t kMaxPdfBytes = 500ull * 1024 * 1024;
+constexpr std::size_t kMaxImageBytes = 5ull * 1024 * 1024;
+
+/** A temporary file that is removed unless moved into place. */
+class TempFile {
+public:
+    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
+    TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    TempFile(const TempFile&) = delete;
+    ~TempFile();
+    const std::filesystem::path& path() const { return path_; }
+    /** Moves the file to `target` (same file system) and stops owning it. */
+    void move_to(const std::filesystem::path& target);
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Upload {
+    TempFile file;
+    std::size_t size = 0;
+    std::string head;  // the first bytes, for type checks
+};
+
+/** Streams the "file" part to a temporary file; 413 beyond `limit`, 422 without a file. */
+Upload receive_upload(App& app, const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit);
+
+enum class ImageKind { jpeg, png, webp };
+
+/** The image type by its first bytes; 422 for anything else. */
+ImageKind image_kind(const std::string& head);
+const char* image_extension(ImageKind kind);
+
+/** A fresh file name for stored media: prefix, random part, extension. */
+std::string new_media_name(const std::string& prefix, const std::string& extension);
+
+/** Resolves a stored media name inside a folder; nullopt for anything that is not a plain file name. */
+std::optional<std::filesystem::path> media_file(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace quillmere::service

@@ -1,0 +1,32 @@
+#include "http/auth.hpp"
+
+#include "domain/errors.hpp"
+#include "domain/tokens.hpp"
+
+namespace quillmere::service {
+
+std::optional<User> optional_user(App& app, const httplib::Request& request) {
+    if (!request.has_header("Authorization")) return std::nullopt;
+    const std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) throw unauthorized("Invalid token");
+    const std::int64_t id = verify_access_token(app, header.substr(prefix.size()));
+    auto user = app.db().read([&](SQLite::Database& c) { return find_user(c, id); });
+    if (!user) throw unauthorized("Invalid token");
+    if (user->is_blocked) throw forbidden("Your account has been blocked. Please contact support.");
+    return user;
+}
+
+User require_user(App& app, const httplib::Request& request) {
+    auto user = optional_user(app, request);
+    if (!user) throw unauthorized();
+    return *user;
+}
+
+User require_admin(App& app, const httplib::Request& request) {
+    User user = require_user(app, request);
+    if (!user.is_admin()) throw forbidden("Administrator access required");
+    return user;
+}
+
+}  // namespace quillmere::service

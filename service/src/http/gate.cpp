@@ -1,0 +1,117 @@
+#include "http/gate.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "files/uploads.hpp"
+#include "http/response.hpp"
+
+namespace quillmere::service {
+
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool ends_with(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::optional<std::array<long, 3>> parse_version(const std::string& text) {
+    std::array<long, 3> parts{};
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        auto [next, error] = std::from_chars(cursor, end, parts[static_cast<std::size_t>(i)]);
+        if (error != std::errc() || parts[static_cast<std::size_t>(i)] < 0) return std::nullopt;
+        cursor = next;
+        if (i < 2) {
+            if (cursor == end || *cursor != '.') return std::nullopt;
+            ++cursor;
+        }
+    }
+    // Anything after the patch number (a pre-release tag) is ignored.
+    return parts;
+}
+
+std::size_t upload_limit(const httplib::Request& request) {
+    if (request.method != "POST") return kMaxJsonBodyBytes;
+    if (ends_with(request.path, "/upload-pdf")) return kMaxPdfBytes + 64 * 1024;
+    if (ends_with(request.path, "/upload-cover") || request.path == "/api/auth/me/avatar") return kMaxImageBytes + 64 * 1024;
+    return kMaxJsonBodyBytes;
+}
+
+void add_cors_headers(const Config& config, const httplib::Request& request, httplib::Response& response) {
+    const std::string origin = request.get_header_value("Origin");
+    if (origin.empty() || std::find(config.allow_origins.begin(), config.allow_origins.end(), origin) == config.allow_origins.end())
+        return;
+    response.set_header("Access-Control-Allow-Origin", origin);
+    response.set_header("Vary", "Origin");
+    response.set_header("Access-Control-Expose-Headers", "Retry-After, Content-Disposition");
+    if (request.method == "OPTIONS") {
+        response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+        response.set_header("Access-Control-Allow-Headers",
+                            "Authorization, Content-Type, X-Quillmere-Client-Platform, X-Quillmere-Client-Version");
+        response.set_header("Access-Control-Max-Age", "600");
+    }
+}
+
+bool version_exempt(const std::string& path) {
+    return path == "/api/health" || starts_with(path, "/api/app/") || starts_with(path, "/api/wallet/mock-pay");
+}
+
+}  // namespace
+
+std::optional<int> compare_versions(const std::string& a, const std::string& b) {
+    auto left = parse_version(a), right = parse_version(b);
+    if (!left || !right) return std::nullopt;
+    return *left < *right ? -1 : (*left > *right ? 1 : 0);
+}
+
+bool answer_before_routing(const Config& config, const httplib::Request& request, httplib::Response& response) {
+    const bool api = starts_with(request.path, "/api/") || request.path == "/api";
+    if (!api) return false;
+    add_cors_headers(config, request, response);
+    if (request.method == "OPTIONS") {
+        response.status = 204;
+        return true;
+    }
+
+    const std::size_t limit = upload_limit(request);
+    if (request.has_header("Content-Length")) {
+        std::size_t length = 0;
+        const std::string text = request.get_header_value("Content-Length");
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error != std::errc() || length > limit) {
+            send_json(response, {{"detail", "The request body is too large"}}, 413);
+            response.set_header("Connection", "close");
+            return true;
+        }
+    } else if (limit == kMaxJsonBodyBytes && request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+        // JSON bodies must state their length so that they can be refused before they are read.
+        send_json(response, {{"detail", "A Content-Length is required"}}, 411);
+        response.set_header("Connection", "close");
+        return true;
+    }
+
+    if (!version_exempt(request.path)) {
+        const std::string platform = request.get_header_value("X-Quillmere-Client-Platform");
+        const std::string version = request.get_header_value("X-Quillmere-Client-Version");
+        auto minimum = config.min_client_versions.find(platform);
+        if (minimum != config.min_client_versions.end() && compare_versions(version, minimum->second).value_or(0) < 0) {
+            send_json(response,
+                      {{"detail",
+                        {{"code", "app_update_required"},
+                         {"platform", platform},
+                         {"client_version", version},
+                         {"min_version", minimum->second},
+                         {"message_en", "This version of the app is no longer supported. Please update to continue."},
+                         {"message_fa", "این نسخه از برنامه دیگر پشتیبانی نمی‌شود. لطفاً برای ادامه، برنامه را به‌روز کنید."}}}},
+                      403);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace quillmere::service
