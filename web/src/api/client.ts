@@ -164,6 +164,14 @@ export function errorStatus(error: unknown): number | undefined {
   return (error as { response?: { status?: number } } | null)?.response?.status
 }
 
+/** A header of a failed response (any letter case), or null. */
+export function errorHeader(error: unknown, name: string): string | null {
+  const headers = (error as { response?: { headers?: unknown } } | null)?.response?.headers
+  if (!headers || typeof headers !== 'object') return null
+  const value = AxiosHeaders.from(headers as Record<string, string>).get(name)
+  return value === undefined || value === null || value === false ? null : String(value)
+}
+
 /** The service's `detail` when it is a text, else null. */
 export function detailText(error: unknown): string | null {
   const detail = errorDetail(error)

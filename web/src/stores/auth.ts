@@ -10,6 +10,7 @@ import {
   USER_KEY,
   detailText,
   errorDetail,
+  errorHeader,
   errorMessage,
   errorStatus,
 } from '@/api/client'
@@ -72,15 +73,7 @@ function cooldownSeconds(error: unknown): number {
     detail && typeof detail === 'object'
       ? (detail as { cooldown_seconds?: unknown }).cooldown_seconds
       : undefined
-  const headers = (error as { response?: { headers?: unknown } }).response?.headers
-  let header: unknown
-  if (headers && typeof (headers as { get?: unknown }).get === 'function') {
-    header = (headers as { get(name: string): unknown }).get('retry-after')
-  } else if (headers && typeof headers === 'object') {
-    const entry = Object.entries(headers).find(([name]) => name.toLowerCase() === 'retry-after')
-    header = entry?.[1]
-  }
-  const fromHeader = Number.parseInt(String(header ?? ''), 10)
+  const fromHeader = Number.parseInt(errorHeader(error, 'Retry-After') ?? '', 10)
   const seconds = usable(fromDetail) ? (fromDetail as number) : usable(fromHeader) ? fromHeader : 60
   return Math.max(1, seconds)
 }
