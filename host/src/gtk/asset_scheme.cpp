@@ -41,8 +41,9 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table) {
     const std::string scheme(asset_scheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request,
-                                           const_cast<AssetTable*>(&table), nullptr);
+    // The table is a small view of static data; the context keeps its own copy.
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request, new AssetTable(table),
+                                           [](gpointer copy) { delete static_cast<AssetTable*>(copy); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

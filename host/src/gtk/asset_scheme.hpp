@@ -7,7 +7,7 @@
 
 namespace quillmere {
 
-/** Registers the asset scheme on a web context as secure and CORS-enabled. */
+/** Registers the asset scheme on a web context as secure and CORS-enabled; the table's data must outlive the context. */
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table);
 
 }  // namespace quillmere

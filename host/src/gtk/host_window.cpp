@@ -52,6 +52,7 @@ HostWindow::HostWindow(Application& app, const HostConfig& config)
 
     connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
     connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
+    connect(view, "load-changed", G_CALLBACK(on_load_changed));
     connect(window_, "destroy", G_CALLBACK(on_destroy));
 
     // A fast pen sends more positions than frames; compressed motion would drop
@@ -95,11 +96,21 @@ gboolean HostWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     return TRUE;
 }
 
-void HostWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+void HostWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
     // Instead of a blank window, a short page whose button reloads what was shown.
+    auto* self = static_cast<HostWindow*>(data);
+    const std::string& uri = self->shown_uri_.empty() ? self->config_.start_url : self->shown_uri_;
+    std::string page(crash_page_source());
+    const std::string placeholder = "@RELOAD_URL@";
+    GCharPtr escaped(g_markup_escape_text(uri.c_str(), -1));
+    if (const auto at = page.find(placeholder); at != std::string::npos) page.replace(at, placeholder.size(), escaped.get());
+    webkit_web_view_load_alternate_html(view, page.c_str(), uri.c_str(), nullptr);
+}
+
+void HostWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
     const char* uri = webkit_web_view_get_uri(view);
-    const std::string page(crash_page_source());
-    webkit_web_view_load_alternate_html(view, page.c_str(), uri ? uri : "about:blank", nullptr);
+    if (uri && std::string_view(uri) != "about:blank") static_cast<HostWindow*>(data)->shown_uri_ = uri;
 }
 
 void HostWindow::on_destroy(GtkWidget*, gpointer data) {

@@ -42,6 +42,7 @@ private:
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
     static void on_destroy(GtkWidget*, gpointer);
 
     Application& app_;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<BridgeChannel> bridge_;
     GObjectPtr<WebKitWebView> view_;  // our own reference, so signals can be disconnected safely
     GtkWindow* window_ = nullptr;
+    std::string shown_uri_;  // the last page committed, to come back to after a crash
     std::vector<std::pair<gpointer, gulong>> handlers_;
 };
 

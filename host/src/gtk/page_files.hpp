@@ -11,7 +11,7 @@ std::string_view bridge_script_source();
 /** The link-opening plugin's page script. */
 std::string_view link_opener_script_source();
 
-/** The page shown when the web process has ended unexpectedly. */
+/** The page shown when the web process has ended unexpectedly; "@RELOAD_URL@" stands for the page to reload. */
 std::string_view crash_page_source();
 
 }  // namespace quillmere

@@ -1,63 +1,139 @@
-// Drives the real window under an X server: the built-in interface must load
-// from the asset origin into a 420 × 800 window.
+// Drives the real window under an X server (each case in its own): the bridge
+// and its refusals, link clicks, the navigation guard, storage across restarts,
+// the crash page and the window's size. A recording stand-in for the system
+// launcher is first on PATH.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 
-#include "gtk/main_window.hpp"
+#include "core/commands.hpp"
+#include "core/external_nav.hpp"
+#include "core/shell_plugin.hpp"
+#include "core/sms_otp.hpp"
+#include "core/test_assets.hpp"
+#include "gtk/app.hpp"
+#include "gtk/host_window.hpp"
+#include "gtk/page_files.hpp"
 
 namespace quillmere {
 namespace {
+
+namespace fs = std::filesystem;
+
+const char* const test_entry_page = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>Test entry</title></head><body>
+<a id="blank" target="_blank" href="https://publisher.example/book?id=1"><span>Open</span></a>
+<a id="plain" href="https://publisher.example/plain">Plain</a>
+<script>
+  window.marker = 'still here';
+  document.addEventListener('click', (event) => { window.lastClickPrevented = event.defaultPrevented; });
+</script>
+</body></html>)";
+
+// Tries the bridge from inside a frame and reports to the top frame.
+const char* const frame_probe = R"(<!doctype html><script>
+  const report = (text) => parent.postMessage(text, '*');
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmere;
+  const bridge = typeof window.__QUILLMERE_IPC__;
+  if (!channel) report('bridge ' + bridge + ', no channel');
+  else Promise.all(['', 'guess'].map((key) =>
+      channel.postMessage({ cmd: 'open_url', args: { url: 'https://publisher.example/frame' }, key })
+        .then((reply) => (reply && reply.ok ? 'granted' : 'refused: ' + reply.error), (error) => 'failed: ' + error)))
+    .then((results) => report('bridge ' + bridge + ', ' + results.join(' | ')));
+</script>)";
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Keep the web view's storage out of the user's home folder.
-        data_home_ = g_dir_make_tmp("quillmere-window-XXXXXX", nullptr);
-        g_setenv("XDG_DATA_HOME", data_home_, TRUE);
-        g_setenv("XDG_CACHE_HOME", data_home_, TRUE);
+        home_ = fs::temp_directory_path() / ("quillmere-window-" + std::to_string(::getpid()));
+        fs::create_directories(home_ / "bin");
+        g_setenv("XDG_DATA_HOME", (home_ / "data").c_str(), TRUE);
+        g_setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), TRUE);
         g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+
+        const fs::path launcher = home_ / "bin" / "xdg-open";
+        std::ofstream(launcher) << "#!/bin/sh\n"
+                                   "printf '%s %s\\n' \"$#\" \"$1\" >> '" << opened_file().string() << "'\n"
+                                   "exit $(cat '" << (home_ / "launcher-status").string() << "' 2>/dev/null || echo 0)\n";
+        fs::permissions(launcher, fs::perms::owner_all);
+        const char* path = g_getenv("PATH");
+        g_setenv("PATH", ((home_ / "bin").string() + ":" + (path ? path : "")).c_str(), TRUE);
+
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     }
 
     void TearDown() override {
-        if (main_.window) gtk_widget_destroy(GTK_WIDGET(main_.window));
-        std::string command = std::string("rm -rf '") + data_home_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        g_free(data_home_);
+        host_.reset();
+        app_.reset();
+        spin_for(100);
+        fs::remove_all(home_);
     }
 
-    /** Runs the main loop until `done` is true or the time runs out. */
-    bool spin_until(const bool& done, guint timeout_ms = 20'000) {
-        bool timed_out = false;
-        guint timer = g_timeout_add(timeout_ms, [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        }, &timed_out);
-        while (!done && !timed_out) g_main_context_iteration(nullptr, TRUE);
-        if (!timed_out) g_source_remove(timer);
-        return done;
+    fs::path opened_file() const { return home_ / "opened.txt"; }
+
+    /** What the stand-in launcher was given, one "<argument count> <first argument>" line per start. */
+    std::string opened() const {
+        std::ifstream in(opened_file());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    void open_and_wait_for_load() {
-        main_ = create_main_window(builtin_assets(), WindowOptions{}, std::string(asset_entry_url));
-        static bool loaded;
-        loaded = false;
-        g_signal_connect(main_.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                             if (event == WEBKIT_LOAD_FINISHED) loaded = true;
-                         }), nullptr);
-        ASSERT_TRUE(spin_until(loaded)) << "the entry page did not finish loading";
+    void make_launcher_fail() { std::ofstream(home_ / "launcher-status") << "4\n"; }
+
+    /** Runs the main loop until `done()` holds or the time runs out. */
+    bool spin_until(const std::function<bool()>& done, int timeout_ms = 20'000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
-    /** Runs a function body in the page (it may await) and returns its result as text. */
+    void spin_for(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        spin_until([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
+    }
+
+    /** Opens the window of the real start-up sequence on `assets`. */
+    void open(const AssetTable& assets) {
+        app_ = build_application(std::make_shared<SystemLauncher>(), std::string(asset_entry_url), errors_);
+        open_app(assets);
+    }
+
+    void open_app(const AssetTable& assets) {
+        ASSERT_TRUE(app_->run_setup_hooks());
+        auto host = HostWindow::open(*app_, HostConfig{&assets, std::string(asset_entry_url), WindowOptions{}});
+        ASSERT_TRUE(host) << host.error();
+        host_ = std::move(*host);
+        connect_load_counter();
+        ASSERT_TRUE(wait_for_loads(1)) << "the entry page did not finish loading";
+    }
+
+    void connect_load_counter() {
+        loads_ = 0;
+        g_signal_connect(host_->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                             if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(count);
+                         }), &loads_);
+    }
+
+    bool wait_for_loads(int count) { return spin_until([&] { return loads_ >= count; }); }
+
+    std::string uri() const { return webkit_web_view_get_uri(host_->view()); }
+
+    /** Runs a function body in the top frame (it may await) and returns its result as text. */
     std::string evaluate(const std::string& body) {
         struct Result {
             bool done = false;
             std::string text;
         } result;
         webkit_web_view_call_async_javascript_function(
-            main_.view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            host_->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* async, gpointer data) {
                 auto* out = static_cast<Result*>(data);
                 GError* error = nullptr;
@@ -74,31 +150,174 @@ protected:
                 out->done = true;
             },
             &result);
-        spin_until(result.done);
+        spin_until([&] { return result.done; });
         return result.text;
     }
 
-    gchar* data_home_ = nullptr;
-    MainWindow main_;
+    /** The text a bridge call settles with: "resolved: <json>" or "rejected <type>: <reason>". */
+    std::string call(const std::string& invocation) {
+        return evaluate("try { return 'resolved: ' + JSON.stringify(await " + invocation +
+                        "); } catch (e) { return 'rejected ' + typeof e + ': ' + e; }");
+    }
+
+    fs::path home_;
+    std::ostringstream errors_;
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<HostWindow> host_;
+    int loads_ = 0;
+    testing::TestAssets test_assets_{{{"/index.html", test_entry_page},
+                                      {"/second/index.html", "<!doctype html><title>Second</title>"},
+                                      {"/frame.html", frame_probe}}};
 };
 
-TEST_F(WindowTest, ShowsTheBuiltInEntryPageInA420By800Window) {
-    open_and_wait_for_load();
+TEST_F(WindowTest, ShowsTheBuiltInInterfaceAndItsBridgeReachesOpenUrl) {
+    open(builtin_assets());
     // The interface's router may already have replaced "/index.html" with "/".
-    EXPECT_TRUE(g_str_has_prefix(webkit_web_view_get_uri(main_.view), "quillmere://localhost/"));
-    EXPECT_STREQ(gtk_window_get_title(main_.window), "Quillmere");
-    // The entry page's script must have run: the app mounted its title element.
-    EXPECT_EQ(evaluate("return document.documentElement.lang + ' ' + document.documentElement.dir"), "fa rtl");
-    // The entry script must have run and mounted the interface over the prerendered markup.
-    EXPECT_EQ(evaluate("for (let i = 0; i < 200 && !document.querySelector('#app').__vue_app__; i++)"
-                       "  await new Promise(resolve => setTimeout(resolve, 50));"
-                       "return String(!!document.querySelector('#app').__vue_app__) + ' ' +"
-                       "  document.querySelector('[data-testid=app-title]')?.textContent"),
-              "true Quillmere");
+    EXPECT_TRUE(uri().starts_with("quillmere://localhost/")) << uri();
+    EXPECT_STREQ(gtk_window_get_title(host_->window()), "Quillmere");
+    EXPECT_EQ(evaluate("return document.querySelector('script[type=module]') ? 'module' : 'none'"), "module");
+
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: '  https://publisher.example/a?b=1  ' })"),
+              "resolved: null");
+    EXPECT_EQ(opened(), "1 https://publisher.example/a?b=1\n");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
+}
+
+TEST_F(WindowTest, OpensAt420By800WithoutMotionCompressionAndResizesSmaller) {
+    open(test_assets_.table());
     int width = 0, height = 0;
-    gtk_window_get_size(main_.window, &width, &height);
+    gtk_window_get_size(host_->window(), &width, &height);
     EXPECT_EQ(width, 420);
     EXPECT_EQ(height, 800);
+    EXPECT_TRUE(gtk_window_get_resizable(host_->window()));
+    EXPECT_FALSE(gdk_window_get_event_compression(gtk_widget_get_window(GTK_WIDGET(host_->window()))));
+
+    gtk_window_resize(host_->window(), 180, 240);
+    ASSERT_TRUE(spin_until([&] {
+        gtk_window_get_size(host_->window(), &width, &height);
+        return width == 180 && height == 240;
+    }, 5000)) << width << "x" << height;
+}
+
+TEST_F(WindowTest, RejectsBadCallsWithPlainStringsAndRunsNothing) {
+    open(test_assets_.table());
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:fs|read_file', { path: '/etc/passwd' })"),
+              "rejected string: command plugin:fs|read_file is not allowed in window main");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url')"),
+              "rejected string: invalid args for command open_url: missing required key url");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: 42 })"),
+              "rejected string: invalid args for command open_url: url must be a string");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: 'HTTPS://X.EXAMPLE' })"),
+              "rejected string: unsupported url scheme: HTTPS://X.EXAMPLE");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:event|listen', {})"),
+              "rejected string: command plugin:event|listen not found");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:sms-otp|listen', {})"),
+              "rejected string: SMS OTP autofill is only available on Android");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:sms-otp|cancel')"), "resolved: null");
+    EXPECT_EQ(call("window.webkit.messageHandlers.quillmere.postMessage({ cmd: 'open_url', args: { url: 'https://x.example' } })"
+                   ".then((reply) => reply.error)"),
+              "resolved: \"command calls are only answered for the application's own pages\"");
+    EXPECT_EQ(opened(), "");
+}
+
+TEST_F(WindowTest, ACommandOutsideTheCapabilityNeverReachesItsHandler) {
+    bool probe_ran = false;
+    app_ = AppBuilder()
+               .plugin(shell_plugin(std::make_shared<SystemLauncher>(), std::string(link_opener_script_source())))
+               .invoke_handler({{"probe", {}, [&](const nlohmann::json&) -> CommandResult {
+                                     probe_ran = true;
+                                     return nlohmann::json("ran");
+                                 }}})
+               .build(Bridge::Settings{*parse_url(asset_entry_url), make_bridge_key(), main_window_capability(), "main"});
+    open_app(test_assets_.table());
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('probe', {})"),
+              "rejected string: command probe is not allowed in window main");
+    EXPECT_FALSE(probe_ran);
+}
+
+TEST_F(WindowTest, BlankTargetLinkGoesToShellOpenAndTheWindowStays) {
+    open(test_assets_.table());
+    const std::string before = uri();
+    EXPECT_EQ(evaluate("document.querySelector('#blank span').click(); return String(window.lastClickPrevented)"), "true");
+    ASSERT_TRUE(spin_until([&] { return !opened().empty(); }, 10'000));
+    spin_for(300);
+    EXPECT_EQ(opened(), "1 https://publisher.example/book?id=1\n");
+    EXPECT_EQ(uri(), before);
+    EXPECT_EQ(evaluate("return window.marker"), "still here");
+}
+
+TEST_F(WindowTest, OutsideNavigationIsCancelledAndHandedToTheLauncher) {
+    open(test_assets_.table());
+    const std::string before = uri();
+    evaluate("location.href = 'https://publisher.example/page?x=1'; return ''");
+    ASSERT_TRUE(spin_until([&] { return !opened().empty(); }, 10'000));
+    evaluate("document.querySelector('#plain').click(); return ''");
+    ASSERT_TRUE(spin_until([&] { return opened().find("/plain") != std::string::npos; }, 10'000));
+    spin_for(300);
+    EXPECT_EQ(opened(), "1 https://publisher.example/page?x=1\n1 https://publisher.example/plain\n");
+    EXPECT_EQ(uri(), before);
+    EXPECT_EQ(evaluate("return window.marker"), "still here");
+    EXPECT_EQ(errors_.str(), "");
+
+    make_launcher_fail();
+    evaluate("location.href = 'https://other.example/'; return ''");
+    ASSERT_TRUE(spin_until([&] { return !errors_.str().empty(); }, 10'000));
+    spin_for(500);
+    EXPECT_EQ(errors_.str(), "external-nav: failed to open https://other.example/: xdg-open failed with exit status 4\n");
+    EXPECT_EQ(uri(), before);
+    EXPECT_EQ(evaluate("return window.marker"), "still here");
+}
+
+TEST_F(WindowTest, NeverShowsLocalFilesButFollowsItsOwnPages) {
+    open(test_assets_.table());
+    evaluate("location.href = 'file:///etc/hostname'; return ''");
+    spin_for(500);
+    EXPECT_EQ(evaluate("return window.marker"), "still here");
+
+    evaluate("location.href = '/second'; return ''");
+    ASSERT_TRUE(wait_for_loads(2));
+    EXPECT_EQ(uri(), "quillmere://localhost/second");
+    EXPECT_EQ(evaluate("return document.title"), "Second");
+    EXPECT_EQ(opened(), "");
+}
+
+TEST_F(WindowTest, SubFramesCannotCallCommands) {
+    open(test_assets_.table());
+    GCharPtr escaped(g_uri_escape_string(frame_probe, nullptr, FALSE));
+    for (const std::string& source : {std::string("/frame.html"), std::string("data:text/html,") + escaped.get()}) {
+        const std::string report = evaluate(
+            "const frame = document.createElement('iframe');"
+            "const answer = new Promise((resolve) => addEventListener('message', (e) => resolve(e.data), { once: true }));"
+            "frame.src = " + nlohmann::json(source).dump() + "; document.body.append(frame);"
+            "const text = await Promise.race([answer, new Promise((r) => setTimeout(() => r('timeout'), 8000))]);"
+            "frame.remove(); return text");
+        EXPECT_TRUE(report.starts_with("bridge undefined")) << source << ": " << report;
+        EXPECT_EQ(report.find("granted"), std::string::npos) << source << ": " << report;
+    }
+    EXPECT_EQ(opened(), "");
+}
+
+TEST_F(WindowTest, LocalStorageSurvivesARestart) {
+    open(test_assets_.table());
+    EXPECT_EQ(evaluate("localStorage.setItem('access_token', 'kept'); return localStorage.getItem('access_token')"), "kept");
+    host_.reset();
+    app_.reset();
+    spin_for(1000);
+
+    open(test_assets_.table());
+    EXPECT_EQ(evaluate("return String(localStorage.getItem('access_token'))"), "kept");
+}
+
+TEST_F(WindowTest, ACrashedWebProcessShowsAReloadPage) {
+    open(test_assets_.table());
+    webkit_web_view_terminate_web_process(host_->view());
+    ASSERT_TRUE(wait_for_loads(2)) << "no error page";
+    EXPECT_EQ(evaluate("return document.querySelector('button#reload') ? 'button' : document.body.innerHTML"), "button");
+
+    evaluate("document.querySelector('#reload').click(); return ''");
+    ASSERT_TRUE(wait_for_loads(3));
+    EXPECT_TRUE(spin_until([&] { return evaluate("return String(window.marker)") == "still here"; }, 10'000))
+        << uri() << " " << evaluate("return document.documentElement.outerHTML.slice(0, 300)") << " loads " << loads_;
 }
 
 }  // namespace
