@@ -1,6 +1,11 @@
 // Built-in asset lookup: hash lookup plus decompression against bare Brotli
-// decompression of the same stored bytes, over every key of the real table.
+// decompression of the same stored bytes, over every key of the real table,
+// in the same run. Prints the ratio and the lookup time alone per key.
 #include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
+#include <string>
 
 #include "core/asset_table.hpp"
 
@@ -14,9 +19,7 @@ std::vector<std::string> all_keys() {
     return keys;
 }
 
-}  // namespace
-
-static void lookup_and_decompress(benchmark::State& state) {
+void lookup_and_decompress(benchmark::State& state) {
     const auto keys = all_keys();
     for (auto _ : state)
         for (const auto& key : keys) benchmark::DoNotOptimize(builtin_assets().find(key));
@@ -24,7 +27,7 @@ static void lookup_and_decompress(benchmark::State& state) {
 }
 BENCHMARK(lookup_and_decompress);
 
-static void bare_decompress(benchmark::State& state) {
+void bare_decompress(benchmark::State& state) {
     std::vector<std::span<const unsigned char>> values;
     for (const auto& record : builtin_assets().records())
         values.push_back(builtin_assets().blob().subspan(record.offset, record.size));
@@ -34,7 +37,7 @@ static void bare_decompress(benchmark::State& state) {
 }
 BENCHMARK(bare_decompress);
 
-static void lookup_only(benchmark::State& state) {
+void lookup_only(benchmark::State& state) {
     const auto keys = all_keys();
     for (auto _ : state)
         for (const auto& key : keys) benchmark::DoNotOptimize(builtin_assets().find_record(key));
@@ -42,4 +45,33 @@ static void lookup_only(benchmark::State& state) {
 }
 BENCHMARK(lookup_only);
 
-BENCHMARK_MAIN();
+/** Prints the usual table and keeps the time per iteration of each benchmark. */
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds_per_iteration[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds_per_iteration;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& times = reporter.seconds_per_iteration;
+    const double keys = static_cast<double>(builtin_assets().size());
+    if (times.contains("lookup_and_decompress") && times.contains("bare_decompress") && keys > 0) {
+        std::cout << "assets in table: " << builtin_assets().size() << "\n"
+                  << "lookup+decompress / bare decompress: " << times["lookup_and_decompress"] / times["bare_decompress"]
+                  << " (goal <= 1.10)\n";
+    }
+    if (times.contains("lookup_only") && keys > 0)
+        std::cout << "lookup alone: " << times["lookup_only"] / keys * 1e9 << " ns per key (goal < 100)\n";
+    benchmark::Shutdown();
+    return 0;
+}

@@ -42,7 +42,8 @@ Expected<Done, std::string> start() {
     if (!gtk_init_check(nullptr, nullptr)) return unexpected(std::string("failed to initialise GTK: no display"));
     if (auto setup = app->run_setup_hooks(); !setup) return setup;
 
-    auto window = HostWindow::open(*app, HostConfig{&builtin_assets(), url, WindowOptions{}});
+    const bool development = url != asset_entry_url;
+    auto window = HostWindow::open(*app, HostConfig{&builtin_assets(), url, WindowOptions{}, development});
     if (!window) return unexpected(std::move(window.error()));
     g_signal_connect((*window)->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_main();

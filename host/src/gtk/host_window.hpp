@@ -22,6 +22,7 @@ struct HostConfig {
     const AssetTable* assets = nullptr;
     std::string start_url;     // the built-in entry page, or the development server
     WindowOptions options;
+    bool developer_tools = false;  // the web inspector, for development builds only
 };
 
 class HostWindow {
