@@ -6,7 +6,12 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -65,6 +70,22 @@ Result<Document> open_document(const std::filesystem::path& pdf) {
     return document;
 }
 
+// Page faults are the child's largest cost after the render itself: every
+// buffer it touches is fresh memory. Growing the heap once and filling its
+// page tables in one call lets the bitmap, its copy and the JPEG buffer reuse
+// that memory instead of faulting page by page.
+void reserve_heap(std::size_t bytes) {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    void* block = std::malloc(bytes);
+    if (block == nullptr) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    std::free(block);
+}
+
 Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number, int width,
                               int quality) {
     Result<Document> document = open_document(pdf);
@@ -91,6 +112,9 @@ Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number,
         return Error{ErrorKind::not_pdf, "the page has no usable size"};
     }
     PageGeometry geometry = fit_page(width_points, height_points, width);
+    // The bitmap, poppler-cpp's copy of it and the encoder's output buffer.
+    auto image_bytes = static_cast<std::size_t>(geometry.width) * geometry.height * 3;
+    if (image_bytes * 3 < (std::size_t{30} << 20)) reserve_heap(image_bytes * 3 + (std::size_t{512} << 10));
 
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);

@@ -52,6 +52,15 @@ TEST_F(PagesTest, RendersReadingAndThumbnailSizesAsJpeg) {
     }
 }
 
+TEST_F(PagesTest, RendersTheSameAfterWarmUp) {
+    auto file = demo_file();
+    Result<Bytes> cold = render_page_jpeg(file, 2, PageSize::thumb);
+    ASSERT_TRUE(warm_up().ok());
+    Result<Bytes> warm = render_page_jpeg(file, 2, PageSize::thumb);
+    ASSERT_TRUE(cold.ok() && warm.ok());
+    EXPECT_EQ(cold.value(), warm.value());
+}
+
 TEST_F(PagesTest, PagesOutsideTheBookAreReportedAsSuch) {
     auto file = demo_file();
     for (int page : {0, -1, 8, 1000}) {

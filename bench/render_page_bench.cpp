@@ -1,0 +1,161 @@
+// Page images: a first render (child process, poppler, JPEG encode) against
+// `pdftoppm -jpeg` of the same page at the same size and against poppler's
+// render alone in this process; and a page answered from the disk cache.
+#include <benchmark/benchmark.h>
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "render/render.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillmere::render;
+
+constexpr int bench_page = 5;
+
+// A demo book written once per run into a temporary folder.
+struct Workspace {
+    fs::path folder = fs::temp_directory_path() / "quillmere-render-bench";
+    fs::path pdf = folder / "book.pdf";
+
+    Workspace() {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Result<Bytes> bytes = demo_pdf("Clinical Periodontology and Implant Dentistry", 12, 0x2a6f97);
+        if (!bytes) throw std::runtime_error(bytes.error().message);
+        std::ofstream out(pdf, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.value().data()),
+                  static_cast<std::streamsize>(bytes.value().size()));
+    }
+    ~Workspace() { fs::remove_all(folder); }
+};
+
+const Workspace& workspace() {
+    static bool warmed = warm_up().ok();
+    static Workspace instance;
+    benchmark::DoNotOptimize(warmed);
+    return instance;
+}
+
+void run_command(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0]);
+}
+
+// CPU seconds used by this process and its reaped children: on a shared
+// machine this compares the three ways of making a page more steadily than
+// wall time does.
+double cpu_seconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+void report_cpu(benchmark::State& state, double started) {
+    state.counters["cpu_ms"] = benchmark::Counter(
+        (cpu_seconds() - started) * 1000 / static_cast<double>(state.iterations()));
+}
+
+void ignore_message(const std::string&, void*) {}
+
+}  // namespace
+
+static void first_render_and_encode(benchmark::State& state) {
+    const auto& space = workspace();
+    PageSize size = state.range(0) == reading_width ? PageSize::reading : PageSize::thumb;
+    std::size_t bytes = 0;
+    double started = cpu_seconds();
+    for (auto _ : state) {
+        Result<Bytes> jpeg = render_page_jpeg(space.pdf, bench_page, size);
+        if (!jpeg) {
+            state.SkipWithError(jpeg.error().message.c_str());
+            break;
+        }
+        bytes = jpeg.value().size();
+    }
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+    report_cpu(state, started);
+}
+BENCHMARK(first_render_and_encode)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+static void pdftoppm_jpeg(benchmark::State& state) {
+    const auto& space = workspace();
+    std::string page = std::to_string(bench_page);
+    std::string out = (space.folder / "pdftoppm").string();
+    double started = cpu_seconds();
+    for (auto _ : state) {
+        run_command({"pdftoppm", "-jpeg", "-f", page, "-l", page, "-scale-to-x",
+                     std::to_string(state.range(0)), "-scale-to-y", "-1",
+                     space.pdf.string(), out});
+    }
+    report_cpu(state, started);
+}
+BENCHMARK(pdftoppm_jpeg)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+// Opening the document and rendering the page in this process, no encoding:
+// what the first render costs beyond this is the child process and the JPEG.
+static void poppler_render_only(benchmark::State& state) {
+    const auto& space = workspace();
+    poppler::set_debug_error_function(ignore_message, nullptr);
+    int width = static_cast<int>(state.range(0));
+    double started = cpu_seconds();
+    for (auto _ : state) {
+        std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_file(space.pdf.string()));
+        std::unique_ptr<poppler::page> page(document->create_page(bench_page - 1));
+        poppler::rectf box = page->page_rect(poppler::crop_box);
+        PageGeometry geometry = fit_page(box.width(), box.height(), width);
+        poppler::page_renderer renderer;
+        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        renderer.set_image_format(poppler::image::format_bgr24);
+        poppler::image image = renderer.render_page(page.get(), geometry.dpi, geometry.dpi, 0, 0,
+                                                    geometry.width, geometry.height);
+        benchmark::DoNotOptimize(image.const_data());
+    }
+    report_cpu(state, started);
+}
+BENCHMARK(poppler_render_only)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+static void cached_page(benchmark::State& state) {
+    const auto& space = workspace();
+    PageCache cache(space.folder / "pages");
+    if (!cache.page("b1", space.pdf, bench_page, PageSize::reading)) {
+        state.SkipWithError("first render failed");
+        return;
+    }
+    for (auto _ : state) {
+        Result<Bytes> jpeg = cache.page("b1", space.pdf, bench_page, PageSize::reading);
+        benchmark::DoNotOptimize(jpeg.value().data());
+    }
+    state.counters["renders"] = cache.renders();
+}
+BENCHMARK(cached_page)->Unit(benchmark::kMicrosecond);
