@@ -27,6 +27,14 @@ test.describe('interface shell', () => {
     expect(sidebar.width).toBe(256)
     expect(sidebar.x + sidebar.width).toBeCloseTo(WIDE.width, 0)
     await expect(page.getByTestId('bottom-nav')).toBeHidden()
+
+    // The start page titles itself; coming back, the store's title returns.
+    await page.getByTestId('sidebar').locator('a[href="/"]').last().click()
+    await expect(page.getByTestId('screen-LandingView')).toBeVisible()
+    await expect(page).toHaveTitle('کوئیلمر')
+    await page.goBack()
+    await expect(page.getByTestId('page-title')).toBeVisible()
+    await expect(page).toHaveTitle('فروشگاه — کوئیلمر')
     expect(errors).toEqual([])
   })
 

@@ -1,5 +1,6 @@
 // The guard that runs before every navigation: document title, then the admin,
 // signed-in, guest and native-host rules, in that order; the first redirect wins.
+import { ref } from 'vue'
 import type { NavigationGuardWithThis, RouteLocationNormalized, RouteLocationRaw, Router } from 'vue-router'
 import { isNativeHost } from '@/platform'
 import { hasMessage, t } from '@/plugins/i18n'
@@ -7,6 +8,13 @@ import { useAuthStore } from '@/stores/auth'
 
 /** Local storage key: "1" once the first-run introduction has been seen. */
 export const INTRO_SEEN_KEY = 'quillmere_app_intro_v1'
+
+/**
+ * The title chosen at the last navigation. The root component hands it to the
+ * head manager too, so that a screen's own head entry going away (the start
+ * page's) does not bring back a stale title.
+ */
+export const navigationTitle = ref<string | null>(null)
 
 /** What the guard needs to know about the session and the environment. */
 export interface GuardContext {
@@ -54,7 +62,10 @@ export function redirectFor(to: RouteLocationNormalized, context: GuardContext):
 /** The before-each guard, reading the session and environment on every navigation. */
 export function createRouteGuard(readContext: () => GuardContext): NavigationGuardWithThis<undefined> {
   return (to) => {
-    if (typeof document !== 'undefined' && to.path !== '/') document.title = documentTitleFor(to)
+    if (typeof document !== 'undefined' && to.path !== '/') {
+      navigationTitle.value = documentTitleFor(to)
+      document.title = navigationTitle.value
+    }
     return redirectFor(to, readContext()) ?? true
   }
 }
