@@ -17,6 +17,9 @@
 #ifndef QUILLMERE_DEV_SERVER_URL
 #define QUILLMERE_DEV_SERVER_URL ""
 #endif
+#ifndef QUILLMERE_HARDWARE_ACCELERATION
+#define QUILLMERE_HARDWARE_ACCELERATION false
+#endif
 #ifndef QUILLMERE_SITE_ORIGIN
 #define QUILLMERE_SITE_ORIGIN ""
 #endif
@@ -43,7 +46,9 @@ Expected<Done, std::string> start() {
     if (auto setup = app->run_setup_hooks(); !setup) return setup;
 
     const bool development = url != asset_entry_url;
-    auto window = HostWindow::open(*app, HostConfig{&builtin_assets(), url, WindowOptions{}, development});
+    HostConfig config{&builtin_assets(), url, WindowOptions{}, development};
+    config.hardware_acceleration = QUILLMERE_HARDWARE_ACCELERATION;
+    auto window = HostWindow::open(*app, config);
     if (!window) return unexpected(std::move(window.error()));
     g_signal_connect((*window)->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_main();

@@ -23,6 +23,10 @@ struct HostConfig {
     std::string start_url;     // the built-in entry page, or the development server
     WindowOptions options;
     bool developer_tools = false;  // the web inspector, for development builds only
+    // Off by default: measured under X without a GPU it cut start-up by a third
+    // and memory by a fifth (bench/README.md, "Host"), and the interface needs
+    // no GPU features.
+    bool hardware_acceleration = false;
 };
 
 class HostWindow {
