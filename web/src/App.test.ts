@@ -1,0 +1,86 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import * as authApi from '@/api/auth'
+import { testGlobals } from '@/components/test-helpers'
+import { checkForAppUpdate, type UpdateInfo } from '@/platform/appUpdate'
+import { routes } from '@/router/routes'
+import { useAppUpdateStore } from '@/stores/appUpdate'
+import { useAuthStore } from '@/stores/auth'
+import App from './App.vue'
+
+vi.mock('@/platform/appUpdate', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/platform/appUpdate')>()),
+  checkForAppUpdate: vi.fn(),
+}))
+vi.mock('@/api/auth', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/api/auth')>()),
+  sendHeartbeat: vi.fn(),
+}))
+
+const info: UpdateInfo = {
+  platform: 'macos',
+  currentVersion: '0.3.1',
+  remoteVersion: '0.4.0',
+  force: false,
+  downloadUrl: 'http://x.test/app.dmg',
+  apkUrl: 'http://x.test/app.dmg',
+  changelog: [],
+}
+
+async function mountApp(signedIn: boolean) {
+  const global = testGlobals()
+  if (signedIn) {
+    localStorage.setItem('access_token', 'token')
+    useAuthStore().syncTokenFromStorage()
+  }
+  const router = createRouter({ history: createMemoryHistory(), routes })
+  await router.push('/terms')
+  const wrapper = mount(App, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+  await flushPromises()
+  return wrapper
+}
+
+beforeEach(() => {
+  localStorage.clear()
+  vi.mocked(authApi.sendHeartbeat).mockReset().mockResolvedValue({})
+  vi.mocked(checkForAppUpdate).mockReset()
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+  document.body.innerHTML = ''
+})
+
+describe('App', () => {
+  it('sends one heartbeat when signed in and shows an offered update', async () => {
+    vi.mocked(checkForAppUpdate).mockResolvedValue(info)
+    const wrapper = await mountApp(true)
+    expect(authApi.sendHeartbeat).toHaveBeenCalledTimes(1)
+    expect(checkForAppUpdate).toHaveBeenCalledWith('fa')
+    expect(useAppUpdateStore().open).toBe(true)
+    expect(document.getElementById('app-update-title')?.textContent?.trim()).toBe('Update available')
+    wrapper.unmount()
+  })
+
+  it('leaves an open update dialog alone and logs a failed check', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    vi.mocked(checkForAppUpdate).mockRejectedValue(new Error('offline'))
+    const wrapper = await mountApp(false)
+    expect(authApi.sendHeartbeat).not.toHaveBeenCalled()
+    expect(warn).toHaveBeenCalledWith('app update check failed', expect.any(Error))
+    wrapper.unmount()
+
+    document.body.innerHTML = ''
+    const forced = { ...info, force: true, fromApi: true }
+    vi.mocked(checkForAppUpdate).mockResolvedValue(info)
+    const global = testGlobals()
+    useAppUpdateStore().show(forced)
+    const router = createRouter({ history: createMemoryHistory(), routes })
+    await router.push('/terms')
+    const second = mount(App, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+    await flushPromises()
+    expect(useAppUpdateStore().info).toEqual(forced)
+    second.unmount()
+  })
+})
