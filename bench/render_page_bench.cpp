@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -159,3 +161,50 @@ static void cached_page(benchmark::State& state) {
     state.counters["renders"] = cache.renders();
 }
 BENCHMARK(cached_page)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Keeps wall time and child-inclusive CPU time per iteration of each run.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            std::string name = run.benchmark_name();
+            wall_ms[name] = run.real_accumulated_time * 1000 / static_cast<double>(run.iterations);
+            if (auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end()) {
+                cpu_ms[name] = cpu->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> wall_ms;
+    std::map<std::string, double> cpu_ms;
+};
+
+void print_ratio(const RecordingReporter& reporter, const std::string& width) {
+    const std::string first = "first_render_and_encode/" + width;
+    for (auto [other, goal] : {std::pair{"pdftoppm_jpeg/", 0.75}, {"poppler_render_only/", 1.15}}) {
+        const std::string name = other + width;
+        if (!reporter.wall_ms.contains(first) || !reporter.wall_ms.contains(name)) continue;
+        std::printf("%-24s first render / %-20s wall %.2f  cpu %.2f  (goal <= %.2f)\n",
+                    (width + " px:").c_str(), name.c_str(),
+                    reporter.wall_ms.at(first) / reporter.wall_ms.at(name),
+                    reporter.cpu_ms.at(first) / reporter.cpu_ms.at(name), goal);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratio(reporter, std::to_string(reading_width));
+    print_ratio(reporter, std::to_string(thumb_width));
+    if (reporter.wall_ms.contains("cached_page")) {
+        std::printf("cached page read: %.3f ms\n", reporter.wall_ms.at("cached_page"));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

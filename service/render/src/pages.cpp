@@ -70,18 +70,25 @@ Result<Document> open_document(const std::filesystem::path& pdf) {
     return document;
 }
 
-// Page faults are the child's largest cost after the render itself: every
-// buffer it touches is fresh memory. Growing the heap once and filling its
-// page tables in one call lets the bitmap, its copy and the JPEG buffer reuse
-// that memory instead of faulting page by page.
+// Fresh memory is the child's largest cost after the render itself: every
+// buffer it touches faults page by page. Growing the heap once, on huge pages
+// where the system allows them, and filling its page tables in one call lets
+// the bitmap, its copy and the JPEG buffer reuse that memory cheaply.
 void reserve_heap(std::size_t bytes) {
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     void* block = std::malloc(bytes);
     if (block == nullptr) return;
+    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const auto huge_begin = (start + huge_page - 1) & ~(huge_page - 1);
+    const auto huge_end = (start + bytes) & ~(huge_page - 1);
+    if (huge_end > huge_begin) {
+        ::madvise(reinterpret_cast<void*>(huge_begin), huge_end - huge_begin, MADV_HUGEPAGE);
+    }
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    const auto begin = (start + page - 1) & ~(page - 1);
+    const auto end = (start + bytes) & ~(page - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
     std::free(block);
 }
@@ -114,7 +121,7 @@ Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number,
     PageGeometry geometry = fit_page(width_points, height_points, width);
     // The bitmap, poppler-cpp's copy of it and the encoder's output buffer.
     auto image_bytes = static_cast<std::size_t>(geometry.width) * geometry.height * 3;
-    if (image_bytes * 3 < (std::size_t{30} << 20)) reserve_heap(image_bytes * 3 + (std::size_t{512} << 10));
+    if (image_bytes * 3 < (std::size_t{24} << 20)) reserve_heap(image_bytes * 3 + (std::size_t{4} << 20));
 
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
