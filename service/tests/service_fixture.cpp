@@ -90,6 +90,28 @@ Session ServiceTest::sign_in(const std::string& phone, const std::string& name) 
     return {verified.body["access_token"], verified.body["refresh_token"], verified.body["user"]["id"]};
 }
 
+std::string ServiceTest::add_book(const std::string& title, std::int64_t price, const std::string& sale_mode,
+                                  bool published, int page_count, int preview_pages) {
+    return std::to_string(app().db().write([&](SQLite::Database& c) {
+        exec(c, "INSERT INTO books (title, price, sale_mode, published, page_count, preview_pages, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+             title, price, sale_mode, published, page_count, preview_pages, app().now());
+        return c.getLastInsertRowid();
+    }));
+}
+
+std::string ServiceTest::add_package(const std::string& title, std::int64_t price, const std::vector<std::string>& book_ids,
+                                     bool published) {
+    return std::to_string(app().db().write([&](SQLite::Database& c) {
+        exec(c, "INSERT INTO packages (title, price, published, created_at) VALUES (?, ?, ?, ?)", title, price, published, app().now());
+        const std::int64_t id = c.getLastInsertRowid();
+        int position = 0;
+        for (const auto& book : book_ids)
+            exec(c, "INSERT INTO package_books (package_id, book_id, position) VALUES (?, ?, ?)", id,
+                 static_cast<std::int64_t>(std::stoll(book)), position++);
+        return id;
+    }));
+}
+
 void ServiceTest::set_balance(const std::string& user_id, std::int64_t balance) {
     app().db().write([&](SQLite::Database& c) {
         exec(c, "UPDATE users SET balance = ? WHERE id = ?", balance, static_cast<std::int64_t>(std::stoll(user_id)));

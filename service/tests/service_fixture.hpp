@@ -62,6 +62,13 @@ protected:
     Session sign_in(const std::string& phone, const std::string& name = "Reader");
     Session sign_in_admin() { return sign_in(kAdminPhone, "Admin"); }
 
+    /** Puts a book straight into the catalogue; answers its id. */
+    std::string add_book(const std::string& title, std::int64_t price, const std::string& sale_mode = "individual",
+                         bool published = true, int page_count = 10, int preview_pages = 0);
+    /** Puts a package of books straight into the catalogue; answers its id. */
+    std::string add_package(const std::string& title, std::int64_t price, const std::vector<std::string>& book_ids,
+                            bool published = true);
+
     /** Sets a user's balance directly in the database. */
     void set_balance(const std::string& user_id, std::int64_t balance);
 

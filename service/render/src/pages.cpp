@@ -21,7 +21,7 @@
 #include "jpeg.hpp"
 #include "render/demo.hpp"
 #include "render/pages.hpp"
-#include "sandbox.hpp"
+#include "worker.hpp"
 
 namespace quillmere::render {
 
@@ -137,6 +137,21 @@ Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number,
                                detail::PixelLayout::bgr, quality);
 }
 
+Result<Bytes> count_pages(const std::filesystem::path& pdf) {
+    Result<Document> document = open_document(pdf);
+    if (!document) return document.error();
+    std::int32_t pages = document.value()->pages();
+    Bytes bytes(sizeof pages);
+    std::memcpy(bytes.data(), &pages, sizeof pages);
+    return bytes;
+}
+
+// Runs inside a worker process.
+Result<Bytes> run_job(const detail::Job& job) {
+    if (job.kind == detail::Job::Kind::page_count) return count_pages(job.pdf);
+    return render_in_child(job.pdf, job.page, job.width, job.quality);
+}
+
 Result<Bytes> check_file(const std::filesystem::path& pdf) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(pdf, error)) {
@@ -169,14 +184,10 @@ Result<Bytes> warm_up() {
 
 Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits) {
     if (Result<Bytes> present = check_file(pdf); !present) return present.error();
-    Result<Bytes> answer = detail::run_limited(limits, [&]() -> Result<Bytes> {
-        Result<Document> document = open_document(pdf);
-        if (!document) return document.error();
-        std::int32_t pages = document.value()->pages();
-        Bytes bytes(sizeof pages);
-        std::memcpy(bytes.data(), &pages, sizeof pages);
-        return bytes;
-    });
+    detail::Job job;
+    job.kind = detail::Job::Kind::page_count;
+    job.pdf = pdf.string();
+    Result<Bytes> answer = detail::run_in_worker(job, limits, run_job);
     if (!answer) return answer.error();
     std::int32_t pages = 0;
     if (answer.value().size() != sizeof pages) {
@@ -196,9 +207,12 @@ Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
         return Error{ErrorKind::invalid_argument, "JPEG quality must be 1 to 100"};
     }
     if (Result<Bytes> present = check_file(pdf); !present) return present.error();
-    return detail::run_limited(options.limits, [&] {
-        return render_in_child(pdf, page, options.width, options.jpeg_quality);
-    });
+    detail::Job job;
+    job.pdf = pdf.string();
+    job.page = page;
+    job.width = options.width;
+    job.quality = options.jpeg_quality;
+    return detail::run_in_worker(job, options.limits, run_job);
 }
 
 Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page, PageSize size) {

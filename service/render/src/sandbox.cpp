@@ -11,17 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 namespace quillmere::render::detail {
-namespace {
-
-// Message frame: 1 byte status (0 ok, 1 error), 1 byte error kind, 8 bytes
-// payload length, payload (image bytes or error text).
-constexpr std::size_t header_size = 10;
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
@@ -36,7 +32,7 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-std::size_t current_address_space() {
+static std::size_t current_address_space() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr) return 0;
     unsigned long pages = 0;
@@ -46,63 +42,104 @@ std::size_t current_address_space() {
 }
 
 void apply_limits(const Limits& limits) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    rlim_t cpu = static_cast<rlim_t>(limits.cpu_seconds > 0 ? limits.cpu_seconds : 1);
-    rlimit cpu_limit{cpu, cpu + 1};
+    // Soft limits only, counted from what the process has used so far, so a
+    // long-lived worker can set them again for each job.
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    rlim_t cpu = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) +
+                 static_cast<rlim_t>(limits.cpu_seconds > 0 ? limits.cpu_seconds : 1);
+    rlimit cpu_limit{};
+    ::getrlimit(RLIMIT_CPU, &cpu_limit);
+    cpu_limit.rlim_cur = std::min(cpu, cpu_limit.rlim_max);
     ::setrlimit(RLIMIT_CPU, &cpu_limit);
     // The child inherits the caller's mappings (thread stacks, libraries), so
     // the budget is added to what is already mapped.
     rlim_t memory = static_cast<rlim_t>(current_address_space() + limits.memory_bytes);
-    rlimit memory_limit{memory, memory};
+    rlimit memory_limit{};
+    ::getrlimit(RLIMIT_AS, &memory_limit);
+    memory_limit.rlim_cur = std::min(memory, memory_limit.rlim_max);
     ::setrlimit(RLIMIT_AS, &memory_limit);
 }
 
-[[noreturn]] void run_child(int out_fd, const Limits& limits, const ChildJob& job) {
-    // Keep only stdio and the pipe: inherited client sockets must not stay open
-    // while a slow child runs.
-    if (out_fd != 3) {
-        if (::dup2(out_fd, 3) < 0) ::_exit(120);
-        out_fd = 3;
-    }
+void prepare_child(int channel) {
+    // Keep only stdio and the channel (as fd 3): inherited client sockets must
+    // not stay open while a slow child runs.
+    if (channel != 3 && ::dup2(channel, 3) < 0) ::_exit(120);
     ::syscall(SYS_close_range, 4U, ~0U, 0U);
     ::signal(SIGPIPE, SIG_DFL);
     // Unwinding a bad_alloc with no memory left can crawl for seconds; leave at
     // once with a status the parent reads as out of memory.
-    std::set_new_handler([] { ::_exit(121); });
-    apply_limits(limits);
+    std::set_new_handler([] { ::_exit(exit_out_of_memory); });
+}
 
-    std::uint8_t header[header_size] = {};
-    Bytes payload;
-    try {
-        Result<Bytes> result = job();
-        if (result.ok()) {
-            payload = std::move(result).value();
-        } else {
-            header[0] = 1;
-            header[1] = static_cast<std::uint8_t>(result.error().kind);
-            const std::string& text = result.error().message;
-            payload.assign(text.begin(), text.end());
+Bytes encode_answer(const Result<Bytes>& result) {
+    Bytes frame(header_size);
+    const std::uint8_t* payload = nullptr;
+    std::uint64_t size = 0;
+    if (result.ok()) {
+        payload = result.value().data();
+        size = result.value().size();
+    } else {
+        frame[0] = 1;
+        frame[1] = static_cast<std::uint8_t>(result.error().kind);
+        payload = reinterpret_cast<const std::uint8_t*>(result.error().message.data());
+        size = result.error().message.size();
+    }
+    std::memcpy(frame.data() + 2, &size, sizeof size);
+    frame.resize(header_size + size);
+    if (size > 0) std::memcpy(frame.data() + header_size, payload, size);
+    return frame;
+}
+
+std::uint64_t payload_size(const std::uint8_t* header) {
+    std::uint64_t size = 0;
+    std::memcpy(&size, header + 2, sizeof size);
+    return size;
+}
+
+Error error_from_status(int status) {
+    if (WIFSIGNALED(status)) {
+        int signal_number = WTERMSIG(status);
+        if (signal_number == SIGXCPU) {
+            return Error{ErrorKind::timed_out, "renderer ran past its CPU limit"};
         }
+        if (signal_number == SIGKILL) {
+            // The hard CPU limit, or the kernel reclaiming memory.
+            return Error{ErrorKind::timed_out, "renderer was killed"};
+        }
+        return Error{ErrorKind::crashed,
+                     std::string("renderer died: ") + ::strsignal(signal_number)};
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == exit_out_of_memory) {
+        return Error{ErrorKind::out_of_memory, "renderer ran past its memory limit"};
+    }
+    return Error{ErrorKind::crashed, "renderer failed"};
+}
+
+namespace {
+
+[[noreturn]] void run_child(int out_fd, const Limits& limits, const ChildJob& job) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prepare_child(out_fd);
+    apply_limits(limits);
+    Bytes frame;
+    try {
+        frame = encode_answer(job());
     } catch (const std::bad_alloc&) {
-        ::_exit(121);
+        ::_exit(exit_out_of_memory);
     } catch (...) {
         ::_exit(122);
     }
-    std::uint64_t size = payload.size();
-    std::memcpy(header + 2, &size, sizeof size);
-    bool sent = write_all(out_fd, header, header_size) &&
-                write_all(out_fd, payload.data(), payload.size());
-    ::_exit(sent ? 0 : 123);
+    ::_exit(write_all(3, frame.data(), frame.size()) ? 0 : 123);
 }
 
 Result<Bytes> decode(const Bytes& message, std::size_t max_output) {
     if (message.size() < header_size) {
         return Error{ErrorKind::crashed, "renderer ended without an answer"};
     }
-    std::uint64_t size = 0;
-    std::memcpy(&size, message.data() + 2, sizeof size);
+    std::uint64_t size = payload_size(message.data());
     if (size > max_output || message.size() != header_size + size) {
         return Error{ErrorKind::crashed, "renderer answer is malformed"};
     }
@@ -167,24 +204,7 @@ Result<Bytes> run_limited(const Limits& limits, const ChildJob& job) {
     }
     if (timed_out) return Error{ErrorKind::timed_out, "renderer ran past its time limit"};
     if (oversized) return Error{ErrorKind::out_of_memory, "renderer answer is too large"};
-    if (WIFSIGNALED(status)) {
-        int signal_number = WTERMSIG(status);
-        if (signal_number == SIGXCPU) {
-            return Error{ErrorKind::timed_out, "renderer ran past its CPU limit"};
-        }
-        if (signal_number == SIGKILL) {
-            // The hard CPU limit, or the kernel reclaiming memory.
-            return Error{ErrorKind::timed_out, "renderer was killed"};
-        }
-        return Error{ErrorKind::crashed,
-                     std::string("renderer died: ") + ::strsignal(signal_number)};
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 121) {
-        return Error{ErrorKind::out_of_memory, "renderer ran past its memory limit"};
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return Error{ErrorKind::crashed, "renderer failed"};
-    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return error_from_status(status);
     return decode(message, limits.max_output_bytes);
 }
 

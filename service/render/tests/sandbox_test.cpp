@@ -87,6 +87,10 @@ TEST(Sandbox, AHostilePdfIsStoppedAtTheTimeLimit) {
     Result<Bytes> jpeg = render_page_jpeg(file, 1, options);
     ASSERT_FALSE(jpeg.ok());
     EXPECT_EQ(jpeg.error().kind, ErrorKind::timed_out) << jpeg.error().message;
+    // The stuck renderer was replaced: the next page renders normally.
+    Result<Bytes> demo = demo_pdf("After the bomb", 2, 0x446688);
+    auto good = dir.write("good.pdf", demo.value());
+    EXPECT_TRUE(render_page_jpeg(good, 2, PageSize::thumb).ok());
     // The file itself is a valid PDF: counting its pages is quick and fine.
     Result<int> count = pdf_page_count(file, tight_limits());
     ASSERT_TRUE(count.ok()) << count.error().message;

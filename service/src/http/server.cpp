@@ -25,6 +25,10 @@ void send_file(httplib::Response& response, const std::filesystem::path& path, c
 
 Server::Server(Config config) : app_(std::make_unique<App>(std::move(config))) {
     http_.set_payload_max_length(kMaxPdfBytes + 1024 * 1024);
+    // Browsers hold idle keep-alive connections, each of which occupies a worker
+    // while it waits: keep the wait short and the workers plenty.
+    http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    http_.set_keep_alive_timeout(3);
     register_routes();
 }
 
@@ -46,6 +50,9 @@ void Server::register_routes() {
 
     Router router(http_, *app_);
     register_auth_routes(router);
+    register_catalogue_routes(router);
+    register_package_routes(router);
+    register_wallet_routes(router);
 
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {

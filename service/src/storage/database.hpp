@@ -75,6 +75,7 @@ private:
 
 // Parameter binding for the named queries of the domain modules.
 inline void bind_one(SQLite::Statement& s, int i, std::int64_t v) { s.bind(i, v); }
+inline void bind_one(SQLite::Statement& s, int i, long long v) { s.bind(i, static_cast<std::int64_t>(v)); }
 inline void bind_one(SQLite::Statement& s, int i, int v) { s.bind(i, v); }
 inline void bind_one(SQLite::Statement& s, int i, bool v) { s.bind(i, v ? 1 : 0); }
 inline void bind_one(SQLite::Statement& s, int i, double v) { s.bind(i, v); }
@@ -87,12 +88,17 @@ void bind_one(SQLite::Statement& s, int i, const std::optional<T>& v) {
     else s.bind(i);
 }
 
-/** A prepared statement with its parameters bound in order. */
+/**
+ * A prepared statement with its parameters bound in order to ?1, ?2, ...
+ * Values past the highest number the SQL uses are ignored, so one argument list
+ * can serve SQL whose optional clauses come and go.
+ */
 template <class... Args>
 SQLite::Statement query(SQLite::Database& connection, const std::string& sql, const Args&... args) {
     SQLite::Statement statement(connection, sql);
+    const int used = statement.getBindParameterCount();
     int index = 1;
-    (bind_one(statement, index++, args), ...);
+    ((index <= used ? bind_one(statement, index, args) : void(), ++index), ...);
     return statement;
 }
 

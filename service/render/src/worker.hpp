@@ -1,0 +1,29 @@
+// Long-lived render workers: forked children that take one job at a time over
+// a socket, each job under its own CPU, memory and wall-clock limits. A worker
+// that crashes, times out or runs out of memory is killed and replaced; one
+// that has served many jobs is retired. Reusing a worker's warm heap makes a
+// page render cost about what poppler itself costs.
+#pragma once
+
+#include <string>
+
+#include "render/pages.hpp"
+
+namespace quillmere::render::detail {
+
+struct Job {
+    enum class Kind : std::uint8_t { page_count, render } kind = Kind::render;
+    std::string pdf;
+    int page = 1;
+    int width = reading_width;
+    int quality = 85;
+};
+
+// What a worker runs for a job; the same function in parent and child.
+using JobRunner = Result<Bytes> (*)(const Job& job);
+
+// Runs the job in a worker from a process-wide pool and returns its answer,
+// or timed_out / out_of_memory / crashed / io_error as run_limited does.
+Result<Bytes> run_in_worker(const Job& job, const Limits& limits, JobRunner runner);
+
+}  // namespace quillmere::render::detail

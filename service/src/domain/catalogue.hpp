@@ -1,0 +1,58 @@
+// The catalogue as the store shows it: book records with their group, tags and
+// credits, listings with search and paging, people and their books.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/database.hpp"
+
+namespace quillmere::service {
+
+/** Contributor roles, in display order. */
+const std::vector<std::string>& credit_roles();
+
+struct BookQuery {
+    std::optional<std::string> search;
+    std::optional<std::int64_t> category_id;
+    bool include_unpublished = false;
+    bool featured_only = false;
+    std::int64_t limit = 20;
+    std::int64_t offset = 0;
+};
+
+struct Viewer {
+    std::optional<std::int64_t> user_id;
+    bool admin = false;
+};
+
+/** {books, total} for a query; `owned` is set when the viewer is signed in. */
+nlohmann::json list_books(SQLite::Database& c, const BookQuery& query, const Viewer& viewer);
+
+/** One book; nullopt when missing or unpublished for somebody who neither owns it nor administers. */
+std::optional<nlohmann::json> find_book(SQLite::Database& c, std::int64_t id, const Viewer& viewer);
+
+/** The books a user owns (bought or delivered with a package), newest first. */
+nlohmann::json library_books(SQLite::Database& c, std::int64_t user_id, const std::optional<std::string>& search);
+
+bool owns_book(SQLite::Database& c, std::int64_t user_id, std::int64_t book_id);
+
+/** The full record of a book by id (admin view included), or nullopt. */
+std::optional<nlohmann::json> book_record_by_id(SQLite::Database& c, std::int64_t id, const Viewer& viewer,
+                                                bool admin_fields);
+
+/** A person's published books, each with the person's `roles` on it. */
+std::optional<nlohmann::json> person_with_books(SQLite::Database& c, std::int64_t person_id, const Viewer& viewer);
+
+nlohmann::json list_categories(SQLite::Database& c);
+
+/** "a، b" of the book's authors. */
+std::string authors_text(SQLite::Database& c, std::int64_t book_id);
+
+/** A LIKE pattern matching `text` anywhere, with wildcards escaped (use ESCAPE '\'). */
+std::string like_pattern(const std::string& text);
+
+}  // namespace quillmere::service

@@ -1,0 +1,78 @@
+#include "domain/packages.hpp"
+
+#include "domain/users.hpp"
+#include "http/input.hpp"
+#include "util/time.hpp"
+
+namespace quillmere::service {
+
+namespace {
+
+const char* const kPackageColumns =
+    "p.id, p.title, p.description, p.price, p.published, p.featured, p.category_id, c.name, p.cover_path, p.created_at";
+const char* const kPackageFrom = " FROM packages p LEFT JOIN categories c ON c.id = p.category_id ";
+
+nlohmann::json package_from_row(SQLite::Database& c, SQLite::Statement& row, const Viewer& viewer, bool with_books) {
+    const std::int64_t id = row.getColumn(0).getInt64();
+    nlohmann::json package{{"id", id_text(id)},
+                           {"title", row.getColumn(1).getString()},
+                           {"description", row.getColumn(2).isNull() ? nlohmann::json(nullptr) : nlohmann::json(row.getColumn(2).getString())},
+                           {"price", row.getColumn(3).getInt64()},
+                           {"published", row.getColumn(4).getInt() != 0},
+                           {"featured", row.getColumn(5).getInt() != 0},
+                           {"cover_image_url", media_url(optional_text(row.getColumn(8)), "covers")},
+                           {"created_at", iso8601(row.getColumn(9).getInt64())}};
+    if (row.getColumn(6).isNull()) {
+        package["category_id"] = nullptr;
+        package["category"] = nullptr;
+    } else {
+        package["category_id"] = id_text(row.getColumn(6).getInt64());
+        package["category"] = {{"id", id_text(row.getColumn(6).getInt64())}, {"name", row.getColumn(7).getString()}};
+    }
+    nlohmann::json ids = nlohmann::json::array();
+    nlohmann::json books = nlohmann::json::array();
+    auto members = query(c, "SELECT book_id FROM package_books WHERE package_id = ? ORDER BY position", id);
+    while (members.executeStep()) {
+        const std::int64_t book_id = members.getColumn(0).getInt64();
+        ids.push_back(id_text(book_id));
+        if (with_books)
+            if (auto book = book_record_by_id(c, book_id, viewer, false)) books.push_back(*book);
+    }
+    package["book_ids"] = ids;
+    package["book_count"] = ids.size();
+    if (with_books) package["books"] = books;
+    if (viewer.user_id) package["owned"] = owns_package(c, *viewer.user_id, id);
+    return package;
+}
+
+}  // namespace
+
+bool owns_package(SQLite::Database& c, std::int64_t user_id, std::int64_t package_id) {
+    return scalar(c, "SELECT 1 FROM package_purchases WHERE user_id = ? AND package_id = ?", user_id, package_id).has_value();
+}
+
+nlohmann::json list_packages(SQLite::Database& c, const PackageQuery& q, const Viewer& viewer) {
+    std::string sql = std::string("SELECT ") + kPackageColumns + kPackageFrom +
+                      " WHERE (?4 = 1 OR p.published = 1)"
+                      " AND (?1 IS NULL OR p.title LIKE ?1 ESCAPE '\\' OR p.description LIKE ?1 ESCAPE '\\' OR EXISTS ("
+                      "SELECT 1 FROM package_books pb JOIN books b ON b.id = pb.book_id WHERE pb.package_id = p.id AND b.title LIKE ?1 ESCAPE '\\'))"
+                      " AND (?2 IS NULL OR EXISTS (SELECT 1 FROM package_books pb WHERE pb.package_id = p.id AND pb.book_id = ?2))"
+                      " AND (?3 IS NULL OR p.category_id = ?3)"
+                      " ORDER BY p.featured DESC, p.created_at DESC, p.id DESC";
+    auto rows = query(c, sql, q.search ? std::optional(like_pattern(*q.search)) : std::nullopt, q.book_id, q.category_id,
+                      q.include_unpublished);
+    nlohmann::json packages = nlohmann::json::array();
+    while (rows.executeStep()) packages.push_back(package_from_row(c, rows, viewer, q.include_unpublished));
+    return packages;
+}
+
+std::optional<nlohmann::json> find_package(SQLite::Database& c, std::int64_t id, const Viewer& viewer, bool include_unpublished) {
+    auto row = query(c, std::string("SELECT ") + kPackageColumns + kPackageFrom + " WHERE p.id = ?", id);
+    if (!row.executeStep()) return std::nullopt;
+    nlohmann::json package = package_from_row(c, row, viewer, true);
+    if (!package["published"].get<bool>() && !include_unpublished && !(viewer.user_id && owns_package(c, *viewer.user_id, id)))
+        return std::nullopt;
+    return package;
+}
+
+}  // namespace quillmere::service

@@ -1,0 +1,111 @@
+// /wallet: balance, history, charges, and the sandbox payment page that settles them.
+#include "domain/errors.hpp"
+#include "domain/wallet.hpp"
+#include "http/auth.hpp"
+#include "http/input.hpp"
+#include "http/response.hpp"
+#include "http/routes.hpp"
+
+namespace quillmere::service {
+
+namespace {
+
+bool plausible_authority(const std::string& authority) {
+    if (authority.empty() || authority.size() > 64) return false;
+    for (char c : authority)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+std::string grouped(std::int64_t amount) {
+    std::string digits = std::to_string(amount), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string payment_page(const std::string& authority, const ChargeView& charge) {
+    const bool open = charge.status == "pending";
+    std::string page = R"(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Sandbox payment</title>
+<style>body{font-family:system-ui,sans-serif;max-width:28rem;margin:3rem auto;padding:0 1rem;color:#111827}
+h1{font-size:1.4rem}.amount{font-size:2rem;font-weight:700;margin:1rem 0}
+button{font-size:1rem;padding:.7rem 1.2rem;margin:.3rem .3rem 0 0;border-radius:.5rem;border:1px solid #cbd5e1;cursor:pointer}
+.pay{background:#16a34a;color:#fff;border-color:#16a34a}.fail{background:#dc2626;color:#fff;border-color:#dc2626}</style>
+</head><body><main><h1>Sandbox payment gateway</h1>
+<p>This test page stands in for a real gateway. No money moves.</p>
+<p class="amount">)" + grouped(charge.amount) + R"( Rials</p>)";
+    if (open) {
+        page += R"(<form method="post" action="/api/wallet/mock-pay"><input type="hidden" name="authority" value=")" + authority +
+                R"(">
+<button class="pay" type="submit" name="action" value="pay">Pay</button>
+<button type="submit" name="action" value="cancel">Cancel</button>
+<button class="fail" type="submit" name="action" value="fail">Fail</button></form>)";
+    } else {
+        page += "<p role=\"status\">This payment has already been completed (" + charge.status + ").</p><p><a href=\"/wallet\">Back to the wallet</a></p>";
+    }
+    return page + "</main></body></html>\n";
+}
+
+}  // namespace
+
+void register_wallet_routes(Router& router) {
+    App& app = router.app();
+
+    router.get("/api/wallet/balance", [&app](const auto& req, auto& res) {
+        send_json(res, wallet_balance(app, require_user(app, req).id));
+    });
+
+    router.get("/api/wallet/transactions", [&app](const auto& req, auto& res) {
+        const User user = require_user(app, req);
+        send_json(res, wallet_transactions(app, user.id, query_integer(req, "page", 1, 1'000'000).value_or(1),
+                                           query_integer(req, "limit", 1, 100).value_or(20)));
+    });
+
+    router.post("/api/wallet/charge", [&app](const auto& req, auto& res) {
+        const User user = require_user(app, req);
+        JsonBody body(req);
+        const auto amount = body.integer("amount", kMinChargeRials, kMaxChargeRials);
+        if (!amount) throw invalid("'amount' is required");
+        send_json(res, start_charge(app, user.id, *amount));
+    });
+
+    router.post("/api/wallet/verify", [&app](const auto& req, auto& res) {
+        const User user = require_user(app, req);
+        JsonBody body(req);
+        const std::string authority = body.required_text("authority", 64);
+        send_json(res, verify_charge(app, user.id, authority));
+    });
+
+    // The payment page opens in a browser without the app's token: the random,
+    // single-use authority is what identifies the charge.
+    router.get("/api/wallet/mock-pay", [&app](const auto& req, auto& res) {
+        const std::string authority = req.get_param_value("authority");
+        auto charge = plausible_authority(authority) ? find_charge(app, authority) : std::nullopt;
+        if (!charge) {
+            res.status = 404;
+            res.set_content("<!doctype html><title>Payment not found</title><p>Payment not found.</p>", "text/html; charset=utf-8");
+            return;
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(payment_page(authority, *charge), "text/html; charset=utf-8");
+    });
+
+    router.post("/api/wallet/mock-pay", [&app](const auto& req, auto& res) {
+        const std::string authority = req.get_param_value("authority");
+        const std::string action = req.get_param_value("action");
+        if (!plausible_authority(authority)) throw not_found("Payment not found");
+        const ChargeOutcome outcome =
+            action == "pay" ? ChargeOutcome::paid : (action == "cancel" ? ChargeOutcome::cancelled : ChargeOutcome::failed);
+        auto status = settle_charge(app, authority, outcome);
+        if (!status) throw not_found("Payment not found");
+        const char* result = *status == "paid" ? "success" : (*status == "cancelled" ? "cancelled" : "failed");
+        // A second submission of a settled charge changes nothing; it only reports how it ended.
+        res.set_redirect(std::string("/wallet?payment=") + result, 303);
+    });
+}
+
+}  // namespace quillmere::service
