@@ -53,6 +53,7 @@ void Server::register_routes() {
     register_catalogue_routes(router);
     register_package_routes(router);
     register_wallet_routes(router);
+    register_reader_routes(router);
 
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {

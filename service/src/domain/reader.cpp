@@ -1,0 +1,157 @@
+#include "domain/reader.hpp"
+
+#include "domain/catalogue.hpp"
+#include "domain/errors.hpp"
+#include "http/input.hpp"
+#include "util/time.hpp"
+
+namespace quillmere::service {
+
+namespace {
+
+nlohmann::json highlight_from_row(SQLite::Statement& row) {
+    auto percent = [&](int column) { return row.getColumn(column).isNull() ? nlohmann::json(nullptr) : nlohmann::json(row.getColumn(column).getInt64()); };
+    return {{"id", id_text(row.getColumn(0).getInt64())}, {"book_id", id_text(row.getColumn(1).getInt64())},
+            {"page_number", row.getColumn(2).getInt64()},   {"text", row.getColumn(3).getString()},
+            {"color", row.getColumn(4).getString()},         {"x_percent", percent(5)},
+            {"y_percent", percent(6)},                       {"w_percent", percent(7)},
+            {"h_percent", percent(8)},                       {"created_at", iso8601(row.getColumn(9).getInt64())}};
+}
+
+const char* const kHighlightColumns = "id, book_id, page_number, text, color, x_percent, y_percent, w_percent, h_percent, created_at";
+
+void check_page(const ReadableBook& book, std::int64_t page) {
+    if (page < 1 || (book.page_count > 0 && page > book.page_count)) throw invalid("'page_number' is outside the book");
+}
+
+/** A percentage given as a number (rounded), or null; 422 outside -1000..1000. */
+std::optional<std::int64_t> percent_of(const nlohmann::json& body, const char* key) {
+    if (!body.contains(key) || body[key].is_null()) return std::nullopt;
+    if (!body[key].is_number()) throw invalid(std::string("'") + key + "' must be a number");
+    const double value = body[key].get<double>();
+    if (!(value >= -1000 && value <= 1000)) throw invalid(std::string("'") + key + "' is out of range");
+    return static_cast<std::int64_t>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+}  // namespace
+
+ReadableBook readable_book(SQLite::Database& c, const User& user, std::int64_t book_id) {
+    auto row = query(c, "SELECT page_count, published, preview_pages FROM books WHERE id = ?", book_id);
+    if (!row.executeStep()) throw not_found("Book not found");
+    const bool published = row.getColumn(1).getInt() != 0;
+    const bool owner = owns_book(c, user.id, book_id);
+    // Published books can be annotated in their preview too; unpublished ones only by owners and admins.
+    if (!user.is_admin() && !owner && (!published || row.getColumn(2).getInt64() <= 0)) throw not_found("Book not found");
+    return {book_id, row.getColumn(0).getInt64()};
+}
+
+nlohmann::json list_highlights(App& app, std::int64_t user_id, std::int64_t book_id) {
+    return app.db().read([&](SQLite::Database& c) {
+        nlohmann::json list = nlohmann::json::array();
+        auto rows = query(c, std::string("SELECT ") + kHighlightColumns + " FROM highlights WHERE user_id = ? AND book_id = ? ORDER BY page_number, id",
+                          user_id, book_id);
+        while (rows.executeStep()) list.push_back(highlight_from_row(rows));
+        return list;
+    });
+}
+
+nlohmann::json add_highlight(App& app, const User& user, const nlohmann::json& body) {
+    if (!body.contains("book_id")) throw invalid("'book_id' is required");
+    const std::int64_t book_id = id_from_json(body["book_id"], "book_id");
+    if (!body.contains("page_number") || !body["page_number"].is_number_integer()) throw invalid("'page_number' must be a whole number");
+    const std::int64_t page = body["page_number"].get<std::int64_t>();
+    if (!body.contains("text") || !body["text"].is_string()) throw invalid("'text' must be a text");
+    const std::string text = body["text"].get<std::string>();
+    if (text.size() > 256 * 1024) throw invalid("'text' is too long");
+    std::string color = body.contains("color") && body["color"].is_string() ? body["color"].get<std::string>() : "#FCD34D";
+    if (color.size() > 32) throw invalid("'color' is too long");
+    const auto x = percent_of(body, "x_percent"), y = percent_of(body, "y_percent");
+    const auto w = percent_of(body, "w_percent"), h = percent_of(body, "h_percent");
+    return app.db().write([&](SQLite::Database& c) {
+        check_page(readable_book(c, user, book_id), page);
+        exec(c, "INSERT INTO highlights (user_id, book_id, page_number, text, color, x_percent, y_percent, w_percent, h_percent, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             user.id, book_id, page, text, color, x, y, w, h, app.now());
+        auto row = query(c, std::string("SELECT ") + kHighlightColumns + " FROM highlights WHERE id = ?", c.getLastInsertRowid());
+        row.executeStep();
+        return highlight_from_row(row);
+    });
+}
+
+void delete_highlight(App& app, std::int64_t user_id, std::int64_t id) {
+    const int removed = app.db().write([&](SQLite::Database& c) { return exec(c, "DELETE FROM highlights WHERE id = ? AND user_id = ?", id, user_id); });
+    if (removed == 0) throw not_found("Highlight not found");
+}
+
+namespace {
+
+nlohmann::json bookmark_from_row(SQLite::Statement& row, bool with_book) {
+    nlohmann::json bookmark{{"id", id_text(row.getColumn(0).getInt64())},
+                            {"book_id", id_text(row.getColumn(1).getInt64())},
+                            {"page_number", row.getColumn(2).getInt64()},
+                            {"created_at", iso8601(row.getColumn(3).getInt64())}};
+    if (with_book) {
+        bookmark["book_title"] = row.getColumn(4).getString();
+        bookmark["cover_image_url"] = media_url(optional_text(row.getColumn(5)), "covers");
+    }
+    return bookmark;
+}
+
+}  // namespace
+
+nlohmann::json list_bookmarks(App& app, std::int64_t user_id, std::int64_t book_id) {
+    return app.db().read([&](SQLite::Database& c) {
+        nlohmann::json list = nlohmann::json::array();
+        auto rows = query(c, "SELECT id, book_id, page_number, created_at FROM bookmarks WHERE user_id = ? AND book_id = ? ORDER BY page_number", user_id, book_id);
+        while (rows.executeStep()) list.push_back(bookmark_from_row(rows, false));
+        return list;
+    });
+}
+
+nlohmann::json all_bookmarks(App& app, std::int64_t user_id, const std::optional<std::string>& search) {
+    return app.db().read([&](SQLite::Database& c) {
+        nlohmann::json list = nlohmann::json::array();
+        auto rows = query(c,
+                          "SELECT bm.id, bm.book_id, bm.page_number, bm.created_at, b.title, b.cover_path FROM bookmarks bm "
+                          "JOIN books b ON b.id = bm.book_id WHERE bm.user_id = ?1 AND (?2 IS NULL OR b.title LIKE ?2 ESCAPE '\\' "
+                          "OR CAST(bm.page_number AS TEXT) = ?3) ORDER BY bm.created_at DESC, bm.id DESC",
+                          user_id, search ? std::optional(like_pattern(*search)) : std::nullopt, search);
+        while (rows.executeStep()) list.push_back(bookmark_from_row(rows, true));
+        return list;
+    });
+}
+
+nlohmann::json add_bookmark(App& app, const User& user, std::int64_t book_id, std::int64_t page) {
+    return app.db().write([&](SQLite::Database& c) {
+        check_page(readable_book(c, user, book_id), page);
+        // Bookmarking a bookmarked page answers the existing bookmark.
+        exec(c, "INSERT OR IGNORE INTO bookmarks (user_id, book_id, page_number, created_at) VALUES (?, ?, ?, ?)", user.id, book_id, page, app.now());
+        auto row = query(c, "SELECT id, book_id, page_number, created_at FROM bookmarks WHERE user_id = ? AND book_id = ? AND page_number = ?", user.id, book_id, page);
+        row.executeStep();
+        return bookmark_from_row(row, false);
+    });
+}
+
+void delete_bookmark(App& app, std::int64_t user_id, std::int64_t id) {
+    const int removed = app.db().write([&](SQLite::Database& c) { return exec(c, "DELETE FROM bookmarks WHERE id = ? AND user_id = ?", id, user_id); });
+    if (removed == 0) throw not_found("Bookmark not found");
+}
+
+nlohmann::json get_progress(App& app, std::int64_t user_id, std::int64_t book_id) {
+    return app.db().read([&](SQLite::Database& c) {
+        auto row = query(c, "SELECT page_number, updated_at FROM reading_progress WHERE user_id = ? AND book_id = ?", user_id, book_id);
+        if (!row.executeStep()) return nlohmann::json{{"book_id", id_text(book_id)}, {"page_number", nullptr}, {"updated_at", nullptr}};
+        return nlohmann::json{{"book_id", id_text(book_id)}, {"page_number", row.getColumn(0).getInt64()}, {"updated_at", iso8601(row.getColumn(1).getInt64())}};
+    });
+}
+
+nlohmann::json save_progress(App& app, const User& user, std::int64_t book_id, std::int64_t page) {
+    app.db().write([&](SQLite::Database& c) {
+        check_page(readable_book(c, user, book_id), page);
+        exec(c, "INSERT INTO reading_progress (user_id, book_id, page_number, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (user_id, book_id) DO UPDATE SET page_number = ?3, updated_at = ?4",
+             user.id, book_id, page, app.now());
+    });
+    return {{"book_id", id_text(book_id)}, {"page_number", page}};
+}
+
+}  // namespace quillmere::service

@@ -1,0 +1,34 @@
+// The reader's own data per user: highlights (strokes and notes), bookmarks and
+// the reading position. Every query names the caller, so nobody reaches another's.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "domain/app.hpp"
+#include "domain/users.hpp"
+
+namespace quillmere::service {
+
+/** Pages of a book the user may annotate; 404 when the book is not theirs to read. */
+struct ReadableBook {
+    std::int64_t id;
+    std::int64_t page_count;
+};
+ReadableBook readable_book(SQLite::Database& c, const User& user, std::int64_t book_id);
+
+nlohmann::json list_highlights(App& app, std::int64_t user_id, std::int64_t book_id);
+nlohmann::json add_highlight(App& app, const User& user, const nlohmann::json& body);
+void delete_highlight(App& app, std::int64_t user_id, std::int64_t id);
+
+nlohmann::json list_bookmarks(App& app, std::int64_t user_id, std::int64_t book_id);
+nlohmann::json all_bookmarks(App& app, std::int64_t user_id, const std::optional<std::string>& search);
+nlohmann::json add_bookmark(App& app, const User& user, std::int64_t book_id, std::int64_t page);
+void delete_bookmark(App& app, std::int64_t user_id, std::int64_t id);
+
+nlohmann::json get_progress(App& app, std::int64_t user_id, std::int64_t book_id);
+nlohmann::json save_progress(App& app, const User& user, std::int64_t book_id, std::int64_t page);
+
+}  // namespace quillmere::service
