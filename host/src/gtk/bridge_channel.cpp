@@ -26,11 +26,11 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
 
 }  // namespace
 
-BridgeChannel::BridgeChannel(Application& app, WebKitUserContentManager* content, const std::string& page_origin)
+BridgeChannel::BridgeChannel(Application& app, WebKitUserContentManager* content, const std::string& page_scope)
     : app_(app), content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
     // Scripts go only into the top frame of our own pages: a remote page or a
     // sub-frame never sees the bridge or its key.
-    const std::string pattern = page_origin + "/*";
+    const std::string pattern = page_scope + "/*";
     const char* const allow[] = {pattern.c_str(), nullptr};
     add_top_frame_script(content, with_key(bridge_script_source(), app.bridge().key()), allow);
     for (const std::string& script : app.page_scripts()) add_top_frame_script(content, script, allow);

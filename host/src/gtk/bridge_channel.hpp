@@ -14,8 +14,8 @@ namespace quillmere {
 
 class BridgeChannel {
 public:
-    /** Adds the scripts and the message handler to `content`; `page_origin` limits the scripts to our pages. */
-    BridgeChannel(Application& app, WebKitUserContentManager* content, const std::string& page_origin);
+    /** Adds the scripts and the message handler to `content`; `page_scope` ("scheme://host") limits the scripts to our pages. */
+    BridgeChannel(Application& app, WebKitUserContentManager* content, const std::string& page_scope);
     ~BridgeChannel();
     BridgeChannel(const BridgeChannel&) = delete;
     BridgeChannel& operator=(const BridgeChannel&) = delete;

@@ -7,10 +7,11 @@
 
 namespace quillmere {
 
-std::string origin_of(const std::string& address) {
+std::string script_scope_of(const std::string& address) {
+    // Script patterns have no port; the bridge itself compares the port too.
     const auto url = parse_url(address);
     if (!url) return address;
-    return url->scheme + "://" + url->host + (url->port.empty() ? "" : ":" + url->port);
+    return url->scheme + "://" + url->host;
 }
 
 Expected<std::unique_ptr<HostWindow>, std::string> HostWindow::open(Application& app, const HostConfig& config) {
@@ -22,7 +23,7 @@ Expected<std::unique_ptr<HostWindow>, std::string> HostWindow::open(Application&
 
 HostWindow::HostWindow(Application& app, const HostConfig& config)
     : app_(app), config_(config), content_(webkit_user_content_manager_new()) {
-    bridge_ = std::make_unique<BridgeChannel>(app, content_.get(), origin_of(config.start_url));
+    bridge_ = std::make_unique<BridgeChannel>(app, content_.get(), script_scope_of(config.start_url));
 
     GObjectPtr<WebKitWebContext> context = create_web_context(*config.assets);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),

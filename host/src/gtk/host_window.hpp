@@ -60,7 +60,7 @@ private:
     std::vector<std::pair<gpointer, gulong>> handlers_;
 };
 
-/** The origin ("scheme://host[:port]") of an address, used to limit page scripts and bridge calls. */
-std::string origin_of(const std::string& address);
+/** "scheme://host" of an address: the pages that get the bridge and plugin scripts. */
+std::string script_scope_of(const std::string& address);
 
 }  // namespace quillmere
