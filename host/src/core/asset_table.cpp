@@ -45,8 +45,9 @@ std::optional<std::vector<unsigned char>> brotli_decompress(std::span<const unsi
 const AssetRecord* AssetTable::find_record(std::string_view key) const {
     const std::size_t slots = data_.records.size();
     if (slots == 0 || data_.seeds.empty()) return nullptr;
-    const std::uint32_t seed = data_.seeds[hash_bucket(key, data_.seeds.size())];
-    const AssetRecord& record = data_.records[hash_slot(key, seed, slots)];
+    const std::uint64_t hash = key_hash(key);
+    const std::uint32_t seed = data_.seeds[hash_bucket(hash, data_.seeds.size())];
+    const AssetRecord& record = data_.records[hash_slot(hash, seed, slots)];
     return record.key == key ? &record : nullptr;
 }
 

@@ -14,8 +14,12 @@ std::optional<PerfectHash> build_perfect_hash(const std::vector<std::string_view
     if (n == 0) return PerfectHash{};
     const std::size_t bucket_count = std::max<std::size_t>(1, n / 2);
 
+    std::vector<std::uint64_t> hashes(n);
     std::vector<std::vector<std::size_t>> buckets(bucket_count);
-    for (std::size_t i = 0; i < n; ++i) buckets[hash_bucket(keys[i], bucket_count)].push_back(i);
+    for (std::size_t i = 0; i < n; ++i) {
+        hashes[i] = key_hash(keys[i]);
+        buckets[hash_bucket(hashes[i], bucket_count)].push_back(i);
+    }
 
     // Place the fullest buckets first, while most slots are still free.
     std::vector<std::size_t> order(bucket_count);
@@ -36,7 +40,7 @@ std::optional<PerfectHash> build_perfect_hash(const std::vector<std::string_view
         for (std::uint32_t seed = 1; seed < max_seed && !placed; ++seed) {
             trial.clear();
             for (std::size_t key_index : members) {
-                std::size_t slot = hash_slot(keys[key_index], seed, n);
+                std::size_t slot = hash_slot(hashes[key_index], seed, n);
                 if (taken[slot] || std::find(trial.begin(), trial.end(), slot) != trial.end()) break;
                 trial.push_back(slot);
             }

@@ -22,8 +22,8 @@ TEST(PerfectHash, PlacesEveryKeyInItsOwnSlotForManyKeySetSizes) {
         std::set<std::size_t> slots(hash->slot_of_key.begin(), hash->slot_of_key.end());
         EXPECT_EQ(slots.size(), count);
         for (std::size_t i = 0; i < count; ++i) {
-            auto seed = hash->seeds[hash_bucket(keys[i], hash->seeds.size())];
-            EXPECT_EQ(hash_slot(keys[i], seed, count), hash->slot_of_key[i]);
+            auto seed = hash->seeds[hash_bucket(key_hash(keys[i]), hash->seeds.size())];
+            EXPECT_EQ(hash_slot(key_hash(keys[i]), seed, count), hash->slot_of_key[i]);
         }
     }
 }
