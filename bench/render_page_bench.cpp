@@ -1,4 +1,4 @@
-// Page images: a first render (child process, poppler, JPEG encode) against
+// Page images: a first render (render worker, poppler, JPEG encode) against
 // `pdftoppm -jpeg` of the same page at the same size and against poppler's
 // render alone in this process; and a page answered from the disk cache.
 #include <benchmark/benchmark.h>
@@ -67,9 +67,9 @@ void run_command(std::vector<std::string> arguments) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0]);
 }
 
-// CPU seconds used by this process and its reaped children: on a shared
-// machine this compares the three ways of making a page more steadily than
-// wall time does.
+// CPU seconds used by this process and its reaped children (pdftoppm runs):
+// shown beside wall time because the machine is shared. Render workers live
+// on between iterations, so the first-render figure is wall time only.
 double cpu_seconds() {
     double total = 0;
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
@@ -94,7 +94,6 @@ static void first_render_and_encode(benchmark::State& state) {
     const auto& space = workspace();
     PageSize size = state.range(0) == reading_width ? PageSize::reading : PageSize::thumb;
     std::size_t bytes = 0;
-    double started = cpu_seconds();
     for (auto _ : state) {
         Result<Bytes> jpeg = render_page_jpeg(space.pdf, bench_page, size);
         if (!jpeg) {
@@ -104,7 +103,6 @@ static void first_render_and_encode(benchmark::State& state) {
         bytes = jpeg.value().size();
     }
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
-    report_cpu(state, started);
 }
 BENCHMARK(first_render_and_encode)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +162,7 @@ BENCHMARK(cached_page)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// Keeps wall time and child-inclusive CPU time per iteration of each run.
+// Keeps the wall time per iteration of each run.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -172,14 +170,10 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
             std::string name = run.benchmark_name();
             wall_ms[name] = run.real_accumulated_time * 1000 / static_cast<double>(run.iterations);
-            if (auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end()) {
-                cpu_ms[name] = cpu->second.value;
-            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> wall_ms;
-    std::map<std::string, double> cpu_ms;
 };
 
 void print_ratio(const RecordingReporter& reporter, const std::string& width) {
@@ -187,10 +181,8 @@ void print_ratio(const RecordingReporter& reporter, const std::string& width) {
     for (auto [other, goal] : {std::pair{"pdftoppm_jpeg/", 0.75}, {"poppler_render_only/", 1.15}}) {
         const std::string name = other + width;
         if (!reporter.wall_ms.contains(first) || !reporter.wall_ms.contains(name)) continue;
-        std::printf("%-24s first render / %-20s wall %.2f  cpu %.2f  (goal <= %.2f)\n",
-                    (width + " px:").c_str(), name.c_str(),
-                    reporter.wall_ms.at(first) / reporter.wall_ms.at(name),
-                    reporter.cpu_ms.at(first) / reporter.cpu_ms.at(name), goal);
+        std::printf("%-9s first render / %-26s %.2f  (goal <= %.2f)\n", (width + " px:").c_str(),
+                    name.c_str(), reporter.wall_ms.at(first) / reporter.wall_ms.at(name), goal);
     }
 }
 
