@@ -68,7 +68,14 @@ void prepare_child(int channel) {
     // not stay open while a slow child runs.
     if (channel != 3 && ::dup2(channel, 3) < 0) ::_exit(120);
     ::syscall(SYS_close_range, 4U, ~0U, 0U);
-    ::signal(SIGPIPE, SIG_DFL);
+    // The service's own signal handlers and blocked signals mean nothing here;
+    // SIGXCPU in particular must be able to end the process.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Unwinding a bad_alloc with no memory left can crawl for seconds; leave at
     // once with a status the parent reads as out of memory.
     std::set_new_handler([] { ::_exit(exit_out_of_memory); });

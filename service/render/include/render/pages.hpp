@@ -1,6 +1,8 @@
 // PDF page count and page images. Poppler never runs in the calling process:
-// every call forks a child with CPU, wall-clock and memory limits, so a broken
-// or hostile PDF costs at most one killed child.
+// each call is a job for a forked render worker (at most three, reused), run
+// under the CPU, wall-clock and memory limits given with the call. A worker
+// that crashes, stalls or runs out of memory is killed and replaced, so a
+// broken or hostile PDF costs one worker, never the service.
 #pragma once
 
 #include <chrono>
@@ -15,8 +17,8 @@ namespace quillmere::render {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Limits for one child process. memory_bytes is address space the child may
-// add on top of what it inherits from the caller.
+// Limits for one job. memory_bytes is address space the worker may add on top
+// of what it already holds.
 struct Limits {
     std::chrono::milliseconds wall_time{15'000};
     int cpu_seconds = 10;

@@ -2,6 +2,7 @@
 // as JPEG, a disk cache of rendered pages, and demo content.
 //
 //   using namespace quillmere::render;
+//   warm_up();   // once in main(), before starting threads (optional, faster)
 //   Result<int> count = pdf_page_count(data / "books/b12.pdf");
 //   if (!count) log(to_string(count.error().kind), count.error().message);
 //
