@@ -2,7 +2,8 @@
 // the left button held at 240 Hz through the X server's test extension and
 // counts the positions the page receives (coalesced events included).
 // Prints "sent=<n> received=<n> ratio=<r>" for the window as built and, for
-// comparison, with the toolkit's motion compression turned back on.
+// comparison, with the toolkit's motion compression turned back on; each also
+// with a busy UI thread (10 ms of work every 16 ms, as heavy drawing causes).
 // Run under an X server: xvfb-run -a bench/host_pointer_probe (see host_pointer.sh).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int rate_hz = 240;
 constexpr int motion_count = 480;  // two seconds of pen motion
+constexpr int positions_sent = motion_count + 1;  // and the move to the stroke's start
 
 const char* const counter_script = R"(
   const pad = document.createElement('div');
@@ -32,7 +34,7 @@ const char* const counter_script = R"(
     const coalesced = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
     window.__positions += Math.max(coalesced.length, 1);
   });
-  return 'ready';
+  return 'getCoalescedEvents ' + (typeof PointerEvent.prototype.getCoalescedEvents === 'function' ? 'available' : 'missing');
 )";
 
 void spin(const bool& done) {
@@ -81,7 +83,14 @@ void inject_pen_stroke(int x, int y, int width, int height) {
     XCloseDisplay(display);
 }
 
-int measure(quillmere::Application& app, bool compression) {
+gboolean keep_busy(gpointer) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+int measure(quillmere::Application& app, bool compression, bool busy) {
     auto host = quillmere::HostWindow::open(
         app, quillmere::HostConfig{&quillmere::builtin_assets(), std::string(quillmere::asset_entry_url), {}});
     if (!host) return -1;
@@ -93,7 +102,10 @@ int measure(quillmere::Application& app, bool compression) {
                      }), nullptr);
     spin(loaded);
     if (compression) gdk_window_set_event_compression(gtk_widget_get_window(GTK_WIDGET((*host)->window())), TRUE);
-    evaluate(view, counter_script);
+    static bool reported = false;
+    const std::string support = evaluate(view, counter_script);
+    if (!reported) std::cout << "page: " << support << std::endl;
+    reported = true;
 
     int x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y);
@@ -102,6 +114,7 @@ int measure(quillmere::Application& app, bool compression) {
     x += box.x + 20;
     y += box.y + 20;
     bool injected = false;
+    const guint busy_source = busy ? g_timeout_add(16, keep_busy, nullptr) : 0;
     std::thread pen([&] {
         inject_pen_stroke(x, y, box.width - 40, box.height - 40);
         g_idle_add([](gpointer flag) {
@@ -111,6 +124,7 @@ int measure(quillmere::Application& app, bool compression) {
     });
     spin(injected);
     pen.join();
+    if (busy_source) g_source_remove(busy_source);
     bool settled = false;
     g_timeout_add(500, [](gpointer flag) {
         *static_cast<bool*>(flag) = true;
@@ -129,11 +143,13 @@ int main() {
     }
     auto app = quillmere::build_application(std::make_shared<quillmere::SystemLauncher>(),
                                             std::string(quillmere::asset_entry_url), std::cerr);
-    for (bool compression : {false, true}) {
-        const int received = measure(*app, compression);
-        std::cout << (compression ? "compression on (toolkit default): " : "host as built (compression off): ")
-                  << "sent=" << motion_count << " received=" << received
-                  << " ratio=" << static_cast<double>(received) / motion_count << std::endl;
+    for (bool busy : {false, true}) {
+        for (bool compression : {false, true}) {
+            const int received = measure(*app, compression, busy);
+            std::cout << (compression ? "compression on (toolkit default)" : "host as built (compression off)")
+                      << (busy ? ", busy UI thread: " : ": ") << "sent=" << positions_sent << " received=" << received
+                      << " ratio=" << static_cast<double>(received) / positions_sent << std::endl;
+        }
     }
     return 0;
 }
