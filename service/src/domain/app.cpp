@@ -47,7 +47,8 @@ App::App(Config config)
     : config_(std::move(config)),
       data_dir_(prepare(config_.data_dir)),
       secret_(load_or_create_secret(data_dir_ / "secret.key")),
-      db_((data_dir_ / "quillmere.sqlite3").string()) {
+      db_((data_dir_ / "quillmere.sqlite3").string()),
+      pages_(data_dir_ / "pages") {
     for (const auto& phone : config_.admin_phones)
         if (auto normalised = normalise_phone(phone)) admin_phones_.insert(*normalised);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config.hpp"
+#include "render/page_cache.hpp"
 #include "storage/database.hpp"
 
 namespace quillmere::service {
@@ -29,6 +30,9 @@ public:
     /** Moves the service's clock (tests only). */
     void advance_clock(std::int64_t seconds) { clock_offset_ += seconds; }
 
+    /** Rendered page images, kept under the data folder. */
+    render::PageCache& pages() { return pages_; }
+
     bool is_admin_phone(const std::string& normalised_phone) const { return admin_phones_.count(normalised_phone) > 0; }
 
     /** Appends "identifier code" to the outbox file, if one is configured. */
@@ -39,6 +43,7 @@ private:
     std::filesystem::path data_dir_;
     std::string secret_;
     Database db_;
+    render::PageCache pages_;
     std::set<std::string> admin_phones_;
     std::atomic<std::int64_t> clock_offset_{0};
     std::mutex outbox_mutex_;

@@ -54,6 +54,9 @@ void Server::register_routes() {
     register_package_routes(router);
     register_wallet_routes(router);
     register_reader_routes(router);
+    register_page_routes(router);
+    register_admin_user_routes(router);
+    register_admin_catalogue_routes(router);
 
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
