@@ -183,8 +183,26 @@ TEST_F(WindowTest, ShowsTheBuiltInInterfaceAndItsBridgeReachesOpenUrl) {
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
 }
 
-TEST_F(WindowTest, OpensAt420By800WithoutMotionCompressionAndResizesSmaller) {
+/** Titles of the menu bar's submenus, found anywhere in the widget tree. */
+void collect_menu_titles(GtkWidget* widget, std::vector<std::string>& titles) {
+    if (GTK_IS_MENU_BAR(widget)) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* item = items; item; item = item->next)
+            titles.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
+        g_list_free(items);
+    } else if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next) collect_menu_titles(GTK_WIDGET(child->data), titles);
+        g_list_free(children);
+    }
+}
+
+TEST_F(WindowTest, OpensAt420By800WithTheMenuWithoutMotionCompressionAndResizesSmaller) {
     open(test_assets_.table());
+    std::vector<std::string> titles;
+    collect_menu_titles(GTK_WIDGET(host_->window()), titles);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quillmere", "File", "Edit", "View", "Window", "Help"}));
+
     int width = 0, height = 0;
     gtk_window_get_size(host_->window(), &width, &height);
     EXPECT_EQ(width, 420);
