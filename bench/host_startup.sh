@@ -18,7 +18,10 @@ dist=$(sed -n 's/^WEB_DIST_DIR:PATH=//p' "$build_dir/CMakeCache.txt")
 work=$(mktemp -d /tmp/quillmere-startup-XXXXXX)
 server_pid=""
 cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [[ -n $server_pid ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
