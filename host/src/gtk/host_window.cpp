@@ -14,6 +14,20 @@ std::string script_scope_of(const std::string& address) {
     return url->scheme + "://" + url->host;
 }
 
+namespace {
+
+/** The application's icon from the built-in files, when the interface ships one. */
+void set_icon_from_assets(GtkWindow* window, const AssetTable& assets) {
+    const auto png = assets.find("/logo-icon.png");
+    if (!png) return;
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    const bool written = gdk_pixbuf_loader_write(loader.get(), png->data(), png->size(), nullptr);
+    const bool decoded = gdk_pixbuf_loader_close(loader.get(), nullptr) && written;  // always closed
+    if (GdkPixbuf* icon = decoded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, icon);
+}
+
+}  // namespace
+
 Expected<std::unique_ptr<HostWindow>, std::string> HostWindow::open(Application& app, const HostConfig& config) {
     if (!config.assets) return unexpected(std::string("no built-in assets"));
     std::unique_ptr<HostWindow> host(new HostWindow(app, config));
@@ -46,6 +60,7 @@ HostWindow::HostWindow(Application& app, const HostConfig& config)
     gtk_window_set_role(window_, std::string(config.options.label).c_str());
     gtk_window_set_default_size(window_, config.options.width, config.options.height);
     gtk_window_set_resizable(window_, config.options.resizable);
+    set_icon_from_assets(window_, *config.assets);
 
     GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     if (const auto* menu = app.state().get<InstalledMenu>()) {
