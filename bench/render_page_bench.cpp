@@ -7,6 +7,7 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -125,6 +126,10 @@ BENCHMARK(pdftoppm_jpeg)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::
 static void poppler_render_only(benchmark::State& state) {
     const auto& space = workspace();
     poppler::set_debug_error_function(ignore_message, nullptr);
+    // Keep freed bitmaps in the heap as the workers do, so this baseline never
+    // pays for fresh pages and the comparison stays strict.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     int width = static_cast<int>(state.range(0));
     double started = cpu_seconds();
     for (auto _ : state) {
