@@ -5,6 +5,7 @@
 
 #include "config.hpp"
 #include "http/server.hpp"
+#include "render/pages.hpp"
 
 namespace {
 quillmere::service::Server* running_server = nullptr;
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
         std::cout << usage_text();
         return 0;
     }
+
+    // Load the renderer's shared state once, before any thread starts, so that
+    // every render child starts warm; rendering works without it, only slower.
+    (void)quillmere::render::warm_up();
 
     std::unique_ptr<Server> created;
     try {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "domain/releases.hpp"
+#include "domain/seed.hpp"
 #include "files/uploads.hpp"
 #include "http/gate.hpp"
 #include "http/response.hpp"
@@ -29,6 +31,8 @@ Server::Server(Config config) : app_(std::make_unique<App>(std::move(config))) {
     // while it waits: keep the wait short and the workers plenty.
     http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_.set_keep_alive_timeout(3);
+    ensure_release_files(*app_);
+    if (app_->config().seed_demo) seed_demo(*app_);
     register_routes();
 }
 
@@ -57,6 +61,7 @@ void Server::register_routes() {
     register_page_routes(router);
     register_admin_user_routes(router);
     register_admin_catalogue_routes(router);
+    register_release_routes(router);
 
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
