@@ -2,6 +2,8 @@
 // inputs that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "fixtures.hpp"
 
 namespace quillmere::render {
@@ -69,6 +71,25 @@ TEST_F(PagesTest, PagesOutsideTheBookAreReportedAsSuch) {
         EXPECT_EQ(jpeg.error().kind, ErrorKind::page_out_of_range) << "page " << page;
     }
     EXPECT_TRUE(render_page_jpeg(file, 7, PageSize::thumb).ok());
+}
+
+TEST_F(PagesTest, ManyThreadsShareTheRenderWorkers) {
+    // More callers than workers: each waits its turn and gets its own page.
+    auto file = demo_file();
+    std::vector<Bytes> expected;
+    for (int page = 1; page <= 7; ++page) {
+        expected.push_back(render_page_jpeg(file, page, PageSize::thumb).value());
+    }
+    std::vector<Result<Bytes>> answers(7, Error{ErrorKind::io_error, "not run"});
+    std::vector<std::thread> threads;
+    for (int page = 1; page <= 7; ++page) {
+        threads.emplace_back([&, page] { answers[page - 1] = render_page_jpeg(file, page, PageSize::thumb); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int page = 1; page <= 7; ++page) {
+        ASSERT_TRUE(answers[page - 1].ok()) << page << ": " << answers[page - 1].error().message;
+        EXPECT_EQ(answers[page - 1].value(), expected[page - 1]) << page;
+    }
 }
 
 TEST_F(PagesTest, KeepsColoursAndLayoutOfThePage) {
