@@ -25,9 +25,11 @@ namespace {
 constexpr int max_workers = 3;
 constexpr int jobs_per_worker = 200;
 
-// Request frame: 4 bytes length of the rest, then kind, page, width, quality,
-// CPU seconds, memory bytes and the PDF path.
+// Request frame: 4 bytes length of the rest, then the runner, kind, page,
+// width, quality, CPU seconds, memory bytes and the PDF path. The worker is a
+// fork of this process without exec, so the runner's address is valid there.
 struct RequestHeader {
+    JobRunner runner;
     std::uint8_t kind;
     std::int32_t page;
     std::int32_t width;
@@ -48,7 +50,7 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void serve(int channel, JobRunner runner) {
+[[noreturn]] void serve(int channel) {
     prepare_child(channel);
     for (;;) {
         std::uint32_t length = 0;
@@ -57,6 +59,7 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
             length > sizeof header + 8192 || !read_exact(3, &header, sizeof header)) {
             ::_exit(0);  // the service closed the channel or spoke nonsense
         }
+        if (header.runner == nullptr) ::_exit(0);
         Job job;
         job.kind = static_cast<Job::Kind>(header.kind);
         job.page = header.page;
@@ -70,7 +73,7 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
         apply_limits(limits);
         Bytes frame;
         try {
-            frame = encode_answer(runner(job));
+            frame = encode_answer(header.runner(job));
         } catch (const std::bad_alloc&) {
             ::_exit(exit_out_of_memory);
         } catch (...) {
@@ -107,7 +110,7 @@ struct Worker {
     }
 };
 
-Result<std::unique_ptr<Worker>> spawn(JobRunner runner) {
+Result<std::unique_ptr<Worker>> spawn() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return Error{ErrorKind::io_error, std::string("socketpair: ") + std::strerror(errno)};
@@ -121,7 +124,7 @@ Result<std::unique_ptr<Worker>> spawn(JobRunner runner) {
     }
     if (pid == 0) {
         ::close(ends[0]);
-        serve(ends[1], runner);
+        serve(ends[1]);
     }
     ::close(ends[1]);
     auto worker = std::make_unique<Worker>();
@@ -132,7 +135,7 @@ Result<std::unique_ptr<Worker>> spawn(JobRunner runner) {
 
 class Pool {
 public:
-    Result<std::unique_ptr<Worker>> take(JobRunner runner) {
+    Result<std::unique_ptr<Worker>> take() {
         std::unique_lock lock(mutex_);
         available_.wait(lock, [&] { return !idle_.empty() || live_ < max_workers; });
         if (!idle_.empty()) {
@@ -142,7 +145,7 @@ public:
         }
         ++live_;
         lock.unlock();
-        Result<std::unique_ptr<Worker>> worker = spawn(runner);
+        Result<std::unique_ptr<Worker>> worker = spawn();
         if (!worker) discard(nullptr);
         return worker;
     }
@@ -179,8 +182,9 @@ Pool& pool() {
     return *instance;
 }
 
-Bytes encode_request(const Job& job, const Limits& limits) {
+Bytes encode_request(const Job& job, const Limits& limits, JobRunner runner) {
     RequestHeader header{};
+    header.runner = runner;
     header.kind = static_cast<std::uint8_t>(job.kind);
     header.page = job.page;
     header.width = job.width;
@@ -231,12 +235,12 @@ ReadEnd read_until(int fd, std::uint8_t* out, std::size_t size,
 }  // namespace
 
 Result<Bytes> run_in_worker(const Job& job, const Limits& limits, JobRunner runner) {
-    Result<std::unique_ptr<Worker>> taken = pool().take(runner);
+    Result<std::unique_ptr<Worker>> taken = pool().take();
     if (!taken) return taken.error();
     std::unique_ptr<Worker> worker = std::move(taken).value();
     const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
 
-    if (!send_all(worker->channel, encode_request(job, limits))) {
+    if (!send_all(worker->channel, encode_request(job, limits, runner))) {
         Error error = worker->end_with_error(true);
         pool().discard(std::move(worker));
         return Error{ErrorKind::io_error, "renderer is gone: " + error.message};

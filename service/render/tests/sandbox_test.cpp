@@ -11,6 +11,7 @@
 
 #include "fixtures.hpp"
 #include "sandbox.hpp"
+#include "worker.hpp"
 
 namespace quillmere::render {
 namespace {
@@ -75,6 +76,50 @@ TEST(Sandbox, ReportsEveryWayAChildCanGoWrong) {
             << c.name << ": " << to_string(answer.error().kind) << " " << answer.error().message;
         // The guard must end the child, not wait for it to finish by itself.
         EXPECT_LT(took, std::chrono::seconds(10)) << c.name;
+    }
+}
+
+Result<Bytes> echo_page(const detail::Job& job) {
+    return Bytes{static_cast<std::uint8_t>(job.page)};
+}
+
+TEST(RenderWorkers, ReplaceAWorkerThatWentWrong) {
+    struct Case {
+        const char* name;
+        detail::JobRunner runner;
+        ErrorKind expected;
+    } cases[] = {
+        {"spins", [](const detail::Job&) {
+             volatile unsigned long counter = 0;
+             for (;;) counter = counter + 1;
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::timed_out},
+        {"allocates without end", [](const detail::Job&) {
+             std::vector<std::unique_ptr<std::uint8_t[]>> hoard;
+             for (;;) hoard.emplace_back(new std::uint8_t[std::size_t{16} << 20]);
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::out_of_memory},
+        {"crashes", [](const detail::Job&) {
+             ::raise(SIGSEGV);
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::crashed},
+        {"answers too much", [](const detail::Job&) {
+             return Result<Bytes>(Bytes(std::size_t{4} << 20, 7));
+         }, ErrorKind::out_of_memory},
+    };
+    detail::Job job;
+    for (const Case& c : cases) {
+        Result<Bytes> answer = detail::run_in_worker(job, tight_limits(), c.runner);
+        ASSERT_FALSE(answer.ok()) << c.name;
+        EXPECT_EQ(answer.error().kind, c.expected)
+            << c.name << ": " << to_string(answer.error().kind) << " " << answer.error().message;
+        // Whatever happened, the next job gets a working worker.
+        for (int page : {3, 4, 5, 6}) {
+            job.page = page;
+            Result<Bytes> next = detail::run_in_worker(job, tight_limits(), echo_page);
+            ASSERT_TRUE(next.ok()) << c.name << ": " << next.error().message;
+            EXPECT_EQ(next.value(), Bytes{static_cast<std::uint8_t>(page)});
+        }
     }
 }
 
