@@ -1,0 +1,152 @@
+// Page images and file uploads: who may read which page, and what uploads are refused.
+#include <fstream>
+
+#include "render/demo.hpp"
+#include "service_fixture.hpp"
+
+namespace quillmere::service::testing {
+namespace {
+
+using PagesTest = ServiceTest;
+
+std::string demo_pdf_bytes(int pages) {
+    auto pdf = render::demo_pdf("Test Book", pages, 0x336699);
+    EXPECT_TRUE(pdf);
+    return std::string(pdf.value().begin(), pdf.value().end());
+}
+
+class UploadingTest : public ServiceTest {
+protected:
+    Answer upload(const std::string& path, const std::string& bytes, const std::string& filename, const std::string& token) {
+        httplib::MultipartFormDataItems items{{"file", bytes, filename, "application/octet-stream"}};
+        httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        auto result = client().Post(path, headers, items);
+        Answer answer;
+        if (!result) return answer;
+        answer.status = result->status;
+        answer.raw = result->body;
+        answer.body = json::parse(result->body, nullptr, false);
+        return answer;
+    }
+};
+
+TEST_F(UploadingTest, APdfUploadCountsPagesAndTheirImagesFollowEntitlement) {
+    Session admin = sign_in_admin();
+    Session reader = sign_in("09126000001"), buyer = sign_in("09126000002");
+    const std::string book = add_book("Rendered", 1'000, "individual", true, 0, 2);
+    const std::string hidden = add_book("Hidden", 1'000, "individual", false, 0, 2);
+
+    Answer uploaded = upload("/api/admin/books/" + book + "/upload-pdf", demo_pdf_bytes(5), "whatever.pdf", admin.access_token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
+    EXPECT_EQ(uploaded.body["page_count"], 5);
+    EXPECT_EQ(uploaded.body["book"]["page_count"], 5);
+    EXPECT_NE(uploaded.body["book"]["pdf_path"].get<std::string>().find("b" + book + "-"), std::string::npos);
+    ASSERT_EQ(upload("/api/admin/books/" + hidden + "/upload-pdf", demo_pdf_bytes(3), "h.pdf", admin.access_token).status, 200);
+    set_balance(buyer.user_id, 1'000);
+    ASSERT_EQ(call("POST", "/api/books/" + book + "/purchase", nullptr, buyer.access_token).status, 200);
+
+    struct Case {
+        std::string path;
+        std::string token;
+        int status;
+    };
+    const std::string pages = "/api/books/" + book + "/pages/";
+    for (const Case& c : std::vector<Case>{
+             {pages + "1", "", 200},                       // within the preview, even for a guest
+             {pages + "2/thumb", reader.access_token, 200},
+             {pages + "3", reader.access_token, 403},
+             {pages + "3", "", 403},
+             {pages + "3", buyer.access_token, 200},
+             {pages + "5/thumb", admin.access_token, 200},
+             {pages + "6", buyer.access_token, 404},
+             {pages + "0", buyer.access_token, 404},
+             {pages + "..%2f1", buyer.access_token, 404},
+             {pages + "1", "forged.token.value", 401},
+             {"/api/books/" + hidden + "/pages/1", reader.access_token, 404},
+             {"/api/books/" + hidden + "/pages/1", admin.access_token, 200},
+         }) {
+        auto result = client().Get(c.path, c.token.empty() ? httplib::Headers{} : httplib::Headers{{"Authorization", "Bearer " + c.token}});
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(result->get_header_value("Content-Type"), "image/jpeg") << c.path;
+            EXPECT_EQ(result->body.compare(0, 3, "\xFF\xD8\xFF"), 0) << c.path;
+            EXPECT_EQ(result->get_header_value("Cache-Control"), "private, max-age=86400");
+        }
+    }
+    // A second read comes from the cache on disk.
+    const int renders = app().pages().renders();
+    auto again = client().Get(pages + "1");
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(app().pages().renders(), renders);
+}
+
+TEST_F(UploadingTest, BrokenHostileOrOversizedUploadsAreRefusedAndNothingIsLost) {
+    Session admin = sign_in_admin();
+    const std::string book = add_book("Target", 0);
+    const std::string path = "/api/admin/books/" + book + "/upload-pdf";
+    ASSERT_EQ(upload(path, demo_pdf_bytes(2), "good.pdf", admin.access_token).status, 200);
+
+    EXPECT_EQ(upload(path, "just text, not a PDF", "notes.pdf", admin.access_token).status, 422);
+    EXPECT_EQ(upload(path, "%PDF-1.7\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF", "broken.pdf", admin.access_token).status, 422);
+    EXPECT_EQ(upload(path, "", "empty.pdf", admin.access_token).status, 422);
+    EXPECT_EQ(upload("/api/admin/books/999999/upload-pdf", demo_pdf_bytes(1), "a.pdf", admin.access_token).status, 404);
+    auto raw = client().Post(path, {{"Authorization", "Bearer " + admin.access_token}}, "%PDF-1.4", "application/pdf");
+    EXPECT_EQ(raw->status, 422);
+
+    // The earlier good PDF still answers.
+    EXPECT_EQ(call("GET", "/api/admin/books/" + book, nullptr, admin.access_token).body["page_count"], 2);
+    EXPECT_EQ(client().Get("/api/books/" + book + "/pages/2", {{"Authorization", "Bearer " + admin.access_token}})->status, 200);
+
+    // Covers must be images; an image over 5 MiB is refused while it streams in.
+    const std::string cover_path = "/api/admin/books/" + book + "/upload-cover";
+    EXPECT_EQ(upload(cover_path, "GIF89a...", "cover.gif", admin.access_token).status, 422);
+    Answer cover = upload(cover_path, std::string("\xFF\xD8\xFF\xE0") + std::string(100, 'x'), "../../etc/passwd", admin.access_token);
+    ASSERT_EQ(cover.status, 200) << cover.raw;
+    const std::string url = cover.body["cover_image_url"];
+    EXPECT_EQ(url.find(".."), std::string::npos);
+    EXPECT_EQ(client().Get(url)->status, 200);
+
+    const std::string big = std::string("\x89PNG\r\n\x1A\n") + std::string(6 * 1024 * 1024, 'x');
+    Answer too_big = upload("/api/auth/me/avatar", big, "big.png", admin.access_token);
+    EXPECT_TRUE(too_big.status == 413 || too_big.status == 0) << too_big.status;
+    httplib::Headers headers{{"Authorization", "Bearer " + admin.access_token}};
+    const std::string boundary = "----quillmereboundary";
+    const std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n\r\n\x89PNG\r\n\x1A\n";
+    std::size_t sent = 0;
+    auto streamed = client().Post(
+        "/api/auth/me/avatar", headers,
+        [&](std::size_t, httplib::DataSink& sink) {
+            if (sent == 0) sink.write(head.data(), head.size());
+            const std::string chunk(256 * 1024, 'y');
+            if (sent < 8u * 1024 * 1024) {
+                sent += chunk.size();
+                return sink.write(chunk.data(), chunk.size());
+            }
+            const std::string tail = "\r\n--" + boundary + "--\r\n";
+            sink.write(tail.data(), tail.size());
+            sink.done();
+            return true;
+        },
+        "multipart/form-data; boundary=" + boundary);
+    if (streamed) {
+        EXPECT_EQ(streamed->status, 413);
+    }
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, admin.access_token).body["avatar_url"], nullptr);
+    EXPECT_EQ(call("GET", "/api/health").status, 200);
+}
+
+TEST_F(UploadingTest, UsersUploadTheirAvatar) {
+    Session user = sign_in("09126000003");
+    Answer uploaded = upload("/api/auth/me/avatar", std::string("\x89PNG\r\n\x1A\n") + std::string(64, 'p'), "me.png", user.access_token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
+    const std::string url = uploaded.body["avatar_url"];
+    EXPECT_EQ(url.rfind("/media/avatars/u" + user.user_id + "-", 0), 0u);
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["avatar_url"], url);
+    auto image = client().Get(url);
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(upload("/api/auth/me/avatar", "<svg onload=alert(1)>", "x.svg", user.access_token).status, 422);
+}
+
+}  // namespace
+}  // namespace quillmere::service::testing
