@@ -95,6 +95,16 @@ bool store_atomically(const fs::path& target, const Bytes& bytes) {
     return ok;
 }
 
+// Failures that come from the PDF itself: rendering it again would only fail
+// again, and a PDF that stalls the renderer must not get to do so on every
+// request. The PDF version is part of the key, so a new upload starts clean.
+bool remembered(ErrorKind kind) {
+    return kind == ErrorKind::not_pdf || kind == ErrorKind::timed_out ||
+           kind == ErrorKind::out_of_memory || kind == ErrorKind::crashed;
+}
+
+constexpr std::size_t max_remembered_failures = 10'000;
+
 }  // namespace
 
 PageCache::PageCache(fs::path folder, CacheOptions options)
@@ -134,6 +144,10 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
         }
         // Another thread may have finished this page since the read above.
         if (read_cached(target.value(), cached)) return cached;
+        if (auto failed = failures_.find(key); failed != failures_.end()) {
+            if (std::chrono::steady_clock::now() < failed->second.until) return failed->second.error;
+            failures_.erase(failed);
+        }
         in_flight_.emplace(key, promise.get_future().share());
     }
 
@@ -146,6 +160,10 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
     promise.set_value(result);
     std::lock_guard lock(mutex_);
     in_flight_.erase(key);
+    if (!result.ok() && remembered(result.error().kind)) {
+        if (failures_.size() >= max_remembered_failures) failures_.clear();
+        failures_[key] = Failure{result.error(), std::chrono::steady_clock::now() + options_.failure_memory};
+    }
     return result;
 }
 

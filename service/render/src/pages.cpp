@@ -93,7 +93,7 @@ void reserve_heap(std::size_t bytes) {
     std::free(block);
 }
 
-Result<Bytes> render_in_child(const std::filesystem::path& pdf, int page_number, int width,
+Result<Bytes> render_in_worker(const std::filesystem::path& pdf, int page_number, int width,
                               int quality) {
     Result<Document> document = open_document(pdf);
     if (!document) return document.error();
@@ -149,7 +149,7 @@ Result<Bytes> count_pages(const std::filesystem::path& pdf) {
 // Runs inside a worker process.
 Result<Bytes> run_job(const detail::Job& job) {
     if (job.kind == detail::Job::Kind::page_count) return count_pages(job.pdf);
-    return render_in_child(job.pdf, job.page, job.width, job.quality);
+    return render_in_worker(job.pdf, job.page, job.width, job.quality);
 }
 
 Result<Bytes> check_file(const std::filesystem::path& pdf) {

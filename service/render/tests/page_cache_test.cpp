@@ -108,13 +108,39 @@ TEST_F(PageCacheTest, RefusesNamesThatAreNotPlainIds) {
               ErrorKind::file_missing);
 }
 
-TEST_F(PageCacheTest, FailedRendersAreNotStored) {
+TEST_F(PageCacheTest, FailedRendersAreRememberedNotStored) {
     fs::path broken = dir_.write("b2.pdf", std::string("%PDF-1.4\nnot really"));
     PageCache cache(dir_.path() / "pages");
-    EXPECT_FALSE(cache.page("b2", broken, 1, PageSize::thumb).ok());
-    EXPECT_FALSE(cache.page("b2", broken, 1, PageSize::thumb).ok());
-    EXPECT_EQ(cache.renders(), 2);
+    Result<Bytes> first = cache.page("b2", broken, 1, PageSize::thumb);
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error().kind, ErrorKind::not_pdf);
+    Result<Bytes> again = cache.page("b2", broken, 1, PageSize::thumb);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, ErrorKind::not_pdf);
+    EXPECT_EQ(cache.renders(), 1);
     EXPECT_FALSE(fs::exists(dir_.path() / "pages" / "b2"));
+
+    // A new upload under the same name is a new PDF version: it renders.
+    Result<Bytes> fixed = demo_pdf("Fixed", 1, 0x224466);
+    fs::rename(dir_.write("b2.new.pdf", fixed.value()), broken);
+    EXPECT_TRUE(cache.page("b2", broken, 1, PageSize::thumb).ok());
+
+    // Page numbers beyond the book are the caller's mistake, not remembered.
+    EXPECT_EQ(cache.page("b2", broken, 5, PageSize::thumb).error().kind,
+              ErrorKind::page_out_of_range);
+    EXPECT_EQ(cache.page("b2", broken, 5, PageSize::thumb).error().kind,
+              ErrorKind::page_out_of_range);
+    EXPECT_EQ(cache.renders(), 4);
+}
+
+TEST_F(PageCacheTest, FailuresAreForgottenAfterTheirTime) {
+    fs::path broken = dir_.write("b3.pdf", std::string("not a pdf"));
+    CacheOptions options;
+    options.failure_memory = std::chrono::seconds(0);
+    PageCache cache(dir_.path() / "pages", options);
+    EXPECT_FALSE(cache.page("b3", broken, 1, PageSize::thumb).ok());
+    EXPECT_FALSE(cache.page("b3", broken, 1, PageSize::thumb).ok());
+    EXPECT_EQ(cache.renders(), 2);
 }
 
 }  // namespace

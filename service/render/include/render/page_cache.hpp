@@ -3,6 +3,7 @@
 // concurrent requests for one page inside the process share a single render.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -18,6 +19,9 @@ namespace quillmere::render {
 
 struct CacheOptions {
     Limits limits{};
+    // How long a page whose PDF is broken, or stalls or crashes the renderer,
+    // is answered with the same error without rendering again.
+    std::chrono::seconds failure_memory{300};
     int jpeg_quality = 85;
     int max_parallel_renders = 2;  // children rendering at once, 1..16
 };
@@ -44,6 +48,7 @@ public:
                                            PageSize size) const;
 
     // Renders done by this cache since it was made (for tests and logs).
+    // Failed renders count too; a remembered failure does not.
     int renders() const;
 
 private:
@@ -53,7 +58,13 @@ private:
     std::filesystem::path folder_;
     CacheOptions options_;
     mutable std::mutex mutex_;
+    struct Failure {
+        Error error;
+        std::chrono::steady_clock::time_point until;
+    };
+
     std::map<std::string, std::shared_future<Result<Bytes>>> in_flight_;
+    std::map<std::string, Failure> failures_;
     std::counting_semaphore<16> render_slots_;
     int renders_ = 0;
 };
