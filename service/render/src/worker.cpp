@@ -98,7 +98,7 @@ struct Worker {
     }
 
     // Closes the channel and reaps the worker, returning how it ended.
-    Error end_with_error(bool kill_first) {
+    Error end_with_error(bool kill_first, int* status_out = nullptr) {
         ::close(channel);
         channel = -1;
         if (kill_first) ::kill(pid, SIGKILL);
@@ -106,6 +106,7 @@ struct Worker {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         pid = -1;
+        if (status_out != nullptr) *status_out = status;
         return error_from_status(status);
     }
 };
@@ -235,18 +236,26 @@ ReadEnd read_until(int fd, std::uint8_t* out, std::size_t size,
 }  // namespace
 
 Result<Bytes> run_in_worker(const Job& job, const Limits& limits, JobRunner runner) {
-    Result<std::unique_ptr<Worker>> taken = pool().take();
-    if (!taken) return taken.error();
-    std::unique_ptr<Worker> worker = std::move(taken).value();
+    const Bytes request = encode_request(job, limits, runner);
     const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
-
-    if (!send_all(worker->channel, encode_request(job, limits, runner))) {
-        Error error = worker->end_with_error(true);
-        pool().discard(std::move(worker));
-        return Error{ErrorKind::io_error, "renderer is gone: " + error.message};
-    }
+    std::unique_ptr<Worker> worker;
     std::uint8_t header[header_size];
-    ReadEnd end = read_until(worker->channel, header, header_size, deadline);
+    ReadEnd end = ReadEnd::closed;
+    // An idle worker may have been killed from outside (or by the kernel)
+    // before it saw the request; the request then goes to a fresh worker once.
+    for (int attempt = 0;; ++attempt) {
+        Result<std::unique_ptr<Worker>> taken = pool().take();
+        if (!taken) return taken.error();
+        worker = std::move(taken).value();
+        end = send_all(worker->channel, request) ? read_until(worker->channel, header, header_size, deadline)
+                                                 : ReadEnd::closed;
+        if (end != ReadEnd::closed) break;
+        int status = 0;
+        Error error = worker->end_with_error(false, &status);
+        pool().discard(std::move(worker));
+        bool killed_from_outside = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (attempt > 0 || !killed_from_outside) return error;
+    }
     std::uint64_t size = end == ReadEnd::done ? payload_size(header) : 0;
     if (end == ReadEnd::done && size > limits.max_output_bytes) {
         worker->end_with_error(true);

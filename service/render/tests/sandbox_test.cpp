@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -121,6 +122,30 @@ TEST(RenderWorkers, ReplaceAWorkerThatWentWrong) {
             EXPECT_EQ(next.value(), Bytes{static_cast<std::uint8_t>(page)});
         }
     }
+}
+
+Result<Bytes> own_pid(const detail::Job&) {
+    pid_t pid = ::getpid();
+    Bytes bytes(sizeof pid);
+    std::memcpy(bytes.data(), &pid, sizeof pid);
+    return bytes;
+}
+
+TEST(RenderWorkers, AWorkerKilledWhileIdleIsReplaced) {
+    // Kill every worker that answers, while it sits idle in the pool.
+    for (int round = 0; round < 4; ++round) {
+        Result<Bytes> answer = detail::run_in_worker(detail::Job{}, tight_limits(), own_pid);
+        ASSERT_TRUE(answer.ok()) << round << ": " << answer.error().message;
+        pid_t pid = 0;
+        std::memcpy(&pid, answer.value().data(), sizeof pid);
+        ASSERT_NE(pid, ::getpid());
+        ::kill(pid, SIGKILL);
+    }
+    detail::Job job;
+    job.page = 9;
+    Result<Bytes> next = detail::run_in_worker(job, tight_limits(), echo_page);
+    ASSERT_TRUE(next.ok()) << next.error().message;
+    EXPECT_EQ(next.value(), Bytes{9});
 }
 
 TEST(Sandbox, AHostilePdfIsStoppedAtTheTimeLimit) {
