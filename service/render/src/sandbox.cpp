@@ -1,11 +1,8 @@
-// fork + setrlimit + poll: the parent waits on the pipe until the deadline,
-// then kills and always reaps the child.
+// What every render worker does on its side of the fork: limits, a clean
+// descriptor table and signal state, and the answer frame.
 #include "sandbox.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -113,8 +110,9 @@ Error error_from_status(int status) {
             return Error{ErrorKind::timed_out, "renderer ran past its CPU limit"};
         }
         if (signal_number == SIGKILL) {
-            // The hard CPU limit, or the kernel reclaiming memory.
-            return Error{ErrorKind::timed_out, "renderer was killed"};
+            // Not ours (we report our own kills as timeouts): the kernel's
+            // out-of-memory killer or someone outside.
+            return Error{ErrorKind::crashed, "renderer was killed"};
         }
         return Error{ErrorKind::crashed,
                      std::string("renderer died: ") + ::strsignal(signal_number)};
@@ -123,96 +121,6 @@ Error error_from_status(int status) {
         return Error{ErrorKind::out_of_memory, "renderer ran past its memory limit"};
     }
     return Error{ErrorKind::crashed, "renderer failed"};
-}
-
-namespace {
-
-[[noreturn]] void run_child(int out_fd, const Limits& limits, const ChildJob& job) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    prepare_child(out_fd);
-    apply_limits(limits);
-    Bytes frame;
-    try {
-        frame = encode_answer(job());
-    } catch (const std::bad_alloc&) {
-        ::_exit(exit_out_of_memory);
-    } catch (...) {
-        ::_exit(122);
-    }
-    ::_exit(write_all(3, frame.data(), frame.size()) ? 0 : 123);
-}
-
-Result<Bytes> decode(const Bytes& message, std::size_t max_output) {
-    if (message.size() < header_size) {
-        return Error{ErrorKind::crashed, "renderer ended without an answer"};
-    }
-    std::uint64_t size = payload_size(message.data());
-    if (size > max_output || message.size() != header_size + size) {
-        return Error{ErrorKind::crashed, "renderer answer is malformed"};
-    }
-    auto payload_begin = message.begin() + static_cast<std::ptrdiff_t>(header_size);
-    if (message[0] == 0) return Bytes(payload_begin, message.end());
-    auto kind = static_cast<ErrorKind>(message[1]);
-    if (message[1] > static_cast<std::uint8_t>(ErrorKind::io_error)) kind = ErrorKind::crashed;
-    return Error{kind, std::string(payload_begin, message.end())};
-}
-
-}  // namespace
-
-Result<Bytes> run_limited(const Limits& limits, const ChildJob& job) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return Error{ErrorKind::io_error, std::string("pipe: ") + std::strerror(errno)};
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        int saved = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return Error{ErrorKind::io_error, std::string("fork: ") + std::strerror(saved)};
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_child(fds[1], limits, job);
-    }
-    ::close(fds[1]);
-
-    Bytes message;
-    bool timed_out = false;
-    bool oversized = false;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timed_out = true;
-            break;
-        }
-        pollfd wait_for{fds[0], POLLIN, 0};
-        int ready = ::poll(&wait_for, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) continue;  // the loop re-checks the deadline
-        if (ready < 0) break;
-        ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        message.insert(message.end(), buffer, buffer + got);
-        if (message.size() > limits.max_output_bytes + header_size) {
-            oversized = true;
-            break;
-        }
-    }
-    ::close(fds[0]);
-    if (timed_out || oversized) ::kill(pid, SIGKILL);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timed_out) return Error{ErrorKind::timed_out, "renderer ran past its time limit"};
-    if (oversized) return Error{ErrorKind::out_of_memory, "renderer answer is too large"};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return error_from_status(status);
-    return decode(message, limits.max_output_bytes);
 }
 
 }  // namespace quillmere::render::detail

@@ -1,21 +1,10 @@
-// Runs a job in a forked child under CPU, memory and wall-clock limits and
-// carries its result back through a pipe. The child never returns into the
-// caller's code: it ends with _exit whatever the job does.
+// Helpers for the worker side of a fork (see worker.hpp): limits, descriptor
+// and signal hygiene, and the frame that carries a job's answer back.
 #pragma once
-
-#include <functional>
 
 #include "render/pages.hpp"
 
 namespace quillmere::render::detail {
-
-using ChildJob = std::function<Result<Bytes>()>;
-
-// The job's Result, or timed_out / out_of_memory / crashed / io_error when the
-// child was killed, died or broke the pipe protocol.
-Result<Bytes> run_limited(const Limits& limits, const ChildJob& job);
-
-// Shared by one-off children and long-lived workers.
 
 // Answer frame: 1 byte status (0 ok, 1 error), 1 byte error kind, 8 bytes
 // payload length, then the payload (image bytes or error text).

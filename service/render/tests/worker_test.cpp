@@ -1,5 +1,6 @@
-// The child-process guard: whatever the job does (spin, allocate without end,
-// crash, answer too much), the caller gets an error back and the child is gone.
+// The render workers' guard: whatever a job does (spin, sleep, allocate without
+// end, crash, throw, answer too much), the caller gets an error back, the
+// worker is replaced, and the next job runs normally.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,14 +9,16 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "fixtures.hpp"
-#include "sandbox.hpp"
 #include "worker.hpp"
 
 namespace quillmere::render {
 namespace {
+
+using detail::Job;
 
 Limits tight_limits() {
     Limits limits;
@@ -26,62 +29,28 @@ Limits tight_limits() {
     return limits;
 }
 
-TEST(Sandbox, PassesAnswersAndErrorsThrough) {
-    Result<Bytes> answer = detail::run_limited(tight_limits(), [] { return Result<Bytes>(Bytes{1, 2, 3}); });
-    ASSERT_TRUE(answer.ok());
-    EXPECT_EQ(answer.value(), (Bytes{1, 2, 3}));
+Result<Bytes> echo_page(const Job& job) { return Bytes{static_cast<std::uint8_t>(job.page)}; }
 
-    Result<Bytes> refused = detail::run_limited(tight_limits(), [] {
-        return Result<Bytes>(Error{ErrorKind::page_out_of_range, "page 9 of 3"});
-    });
+Result<Bytes> refuse(const Job&) { return Error{ErrorKind::page_out_of_range, "page 9 of 3"}; }
+
+Result<Bytes> own_pid(const Job&) {
+    pid_t pid = ::getpid();
+    Bytes bytes(sizeof pid);
+    std::memcpy(bytes.data(), &pid, sizeof pid);
+    return bytes;
+}
+
+TEST(RenderWorkers, PassAnswersAndErrorsThrough) {
+    Job job;
+    job.page = 42;
+    Result<Bytes> answer = detail::run_in_worker(job, tight_limits(), echo_page);
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_EQ(answer.value(), Bytes{42});
+
+    Result<Bytes> refused = detail::run_in_worker(job, tight_limits(), refuse);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, ErrorKind::page_out_of_range);
     EXPECT_EQ(refused.error().message, "page 9 of 3");
-}
-
-TEST(Sandbox, ReportsEveryWayAChildCanGoWrong) {
-    struct Case {
-        const char* name;
-        detail::ChildJob job;
-        ErrorKind expected;
-    } cases[] = {
-        {"spins", [] {
-             volatile unsigned long counter = 0;
-             for (;;) counter = counter + 1;
-             return Result<Bytes>(Bytes{});
-         }, ErrorKind::timed_out},
-        {"sleeps", [] {
-             for (;;) ::pause();
-             return Result<Bytes>(Bytes{});
-         }, ErrorKind::timed_out},
-        {"allocates without end", [] {
-             // Address space is what the limit counts, so untouched blocks suffice.
-             std::vector<std::unique_ptr<std::uint8_t[]>> hoard;
-             for (;;) hoard.emplace_back(new std::uint8_t[std::size_t{16} << 20]);
-             return Result<Bytes>(Bytes{});
-         }, ErrorKind::out_of_memory},
-        {"crashes", [] {
-             ::raise(SIGSEGV);
-             return Result<Bytes>(Bytes{});
-         }, ErrorKind::crashed},
-        {"throws", []() -> Result<Bytes> { throw std::runtime_error("boom"); }, ErrorKind::crashed},
-        {"answers too much", [] { return Result<Bytes>(Bytes(std::size_t{4} << 20, 7)); },
-         ErrorKind::out_of_memory},
-    };
-    for (const Case& c : cases) {
-        auto started = std::chrono::steady_clock::now();
-        Result<Bytes> answer = detail::run_limited(tight_limits(), c.job);
-        auto took = std::chrono::steady_clock::now() - started;
-        ASSERT_FALSE(answer.ok()) << c.name;
-        EXPECT_EQ(answer.error().kind, c.expected)
-            << c.name << ": " << to_string(answer.error().kind) << " " << answer.error().message;
-        // The guard must end the child, not wait for it to finish by itself.
-        EXPECT_LT(took, std::chrono::seconds(10)) << c.name;
-    }
-}
-
-Result<Bytes> echo_page(const detail::Job& job) {
-    return Bytes{static_cast<std::uint8_t>(job.page)};
 }
 
 TEST(RenderWorkers, ReplaceAWorkerThatWentWrong) {
@@ -90,31 +59,42 @@ TEST(RenderWorkers, ReplaceAWorkerThatWentWrong) {
         detail::JobRunner runner;
         ErrorKind expected;
     } cases[] = {
-        {"spins", [](const detail::Job&) {
+        {"spins", [](const Job&) {
              volatile unsigned long counter = 0;
              for (;;) counter = counter + 1;
              return Result<Bytes>(Bytes{});
          }, ErrorKind::timed_out},
-        {"allocates without end", [](const detail::Job&) {
+        {"sleeps", [](const Job&) {
+             for (;;) ::pause();
+             return Result<Bytes>(Bytes{});
+         }, ErrorKind::timed_out},
+        {"allocates without end", [](const Job&) {
+             // Address space is what the limit counts, so untouched blocks suffice.
              std::vector<std::unique_ptr<std::uint8_t[]>> hoard;
              for (;;) hoard.emplace_back(new std::uint8_t[std::size_t{16} << 20]);
              return Result<Bytes>(Bytes{});
          }, ErrorKind::out_of_memory},
-        {"crashes", [](const detail::Job&) {
+        {"crashes", [](const Job&) {
              ::raise(SIGSEGV);
              return Result<Bytes>(Bytes{});
          }, ErrorKind::crashed},
-        {"answers too much", [](const detail::Job&) {
+        {"throws", [](const Job&) -> Result<Bytes> { throw std::runtime_error("boom"); },
+         ErrorKind::crashed},
+        {"answers too much", [](const Job&) {
              return Result<Bytes>(Bytes(std::size_t{4} << 20, 7));
          }, ErrorKind::out_of_memory},
     };
-    detail::Job job;
+    Job job;
     for (const Case& c : cases) {
+        auto started = std::chrono::steady_clock::now();
         Result<Bytes> answer = detail::run_in_worker(job, tight_limits(), c.runner);
+        auto took = std::chrono::steady_clock::now() - started;
         ASSERT_FALSE(answer.ok()) << c.name;
         EXPECT_EQ(answer.error().kind, c.expected)
             << c.name << ": " << to_string(answer.error().kind) << " " << answer.error().message;
-        // Whatever happened, the next job gets a working worker.
+        // The guard must end the worker, not wait for it to finish by itself.
+        EXPECT_LT(took, std::chrono::seconds(10)) << c.name;
+        // More jobs than workers afterwards: all of them get a working worker.
         for (int page : {3, 4, 5, 6}) {
             job.page = page;
             Result<Bytes> next = detail::run_in_worker(job, tight_limits(), echo_page);
@@ -124,31 +104,24 @@ TEST(RenderWorkers, ReplaceAWorkerThatWentWrong) {
     }
 }
 
-Result<Bytes> own_pid(const detail::Job&) {
-    pid_t pid = ::getpid();
-    Bytes bytes(sizeof pid);
-    std::memcpy(bytes.data(), &pid, sizeof pid);
-    return bytes;
-}
-
 TEST(RenderWorkers, AWorkerKilledWhileIdleIsReplaced) {
     // Kill every worker that answers, while it sits idle in the pool.
     for (int round = 0; round < 4; ++round) {
-        Result<Bytes> answer = detail::run_in_worker(detail::Job{}, tight_limits(), own_pid);
+        Result<Bytes> answer = detail::run_in_worker(Job{}, tight_limits(), own_pid);
         ASSERT_TRUE(answer.ok()) << round << ": " << answer.error().message;
         pid_t pid = 0;
         std::memcpy(&pid, answer.value().data(), sizeof pid);
         ASSERT_NE(pid, ::getpid());
         ::kill(pid, SIGKILL);
     }
-    detail::Job job;
+    Job job;
     job.page = 9;
     Result<Bytes> next = detail::run_in_worker(job, tight_limits(), echo_page);
     ASSERT_TRUE(next.ok()) << next.error().message;
     EXPECT_EQ(next.value(), Bytes{9});
 }
 
-TEST(Sandbox, AHostilePdfIsStoppedAtTheTimeLimit) {
+TEST(RenderWorkers, AHostilePdfIsStoppedAtTheTimeLimit) {
     testing::TempDir dir;
     // Eight levels of ten nested forms: 10^8 page-sized fills from a tiny file.
     auto file = dir.write("bomb.pdf", testing::fan_out_pdf(8, 10));
