@@ -2,6 +2,7 @@
 // workers, and discard any worker whose job did not end with an answer.
 #include "worker.hpp"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int max_workers = 3;
 constexpr int jobs_per_worker = 200;
+constexpr std::size_t idle_heap_limit = std::size_t{96} << 20;
 
 // Request frame: 4 bytes length of the rest, then the runner, kind, page,
 // width, quality, CPU seconds, memory bytes and the PDF path. The worker is a
@@ -80,6 +82,9 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
             ::_exit(122);
         }
         if (!write_all(3, frame.data(), frame.size())) ::_exit(0);
+        // Keep the heap warm for ordinary pages, but do not sit on the memory
+        // of an exceptionally large one.
+        if (::mallinfo2().fordblks > idle_heap_limit) ::malloc_trim(idle_heap_limit / 2);
     }
 }
 
