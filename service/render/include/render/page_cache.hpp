@@ -23,7 +23,7 @@ struct CacheOptions {
     // is answered with the same error without rendering again.
     std::chrono::seconds failure_memory{300};
     int jpeg_quality = 85;
-    int max_parallel_renders = 2;  // children rendering at once, 1..16
+    int max_parallel_renders = 2;  // renders running at once, 1..16 (at most 3 workers)
 };
 
 class PageCache {
