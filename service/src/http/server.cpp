@@ -31,6 +31,9 @@ Server::Server(Config config) : app_(std::make_unique<App>(std::move(config))) {
     // while it waits: keep the wait short and the workers plenty.
     http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_.set_keep_alive_timeout(3);
+    // Headers and body leave in separate writes; without this, small JSON answers
+    // wait for the client's delayed acknowledgement (about 40 ms each).
+    http_.set_tcp_nodelay(true);
     ensure_release_files(*app_);
     if (app_->config().seed_demo) seed_demo(*app_);
     register_routes();
