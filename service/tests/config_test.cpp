@@ -30,6 +30,28 @@ TEST(Config, FlagsOverrideTheEnvironmentWhichOverridesDefaults) {
     EXPECT_EQ(defaults->listen_port, 8787);
 }
 
+TEST(Config, ReadsSwitchesRepeatableFlagsAndVersionsPerPlatform) {
+    auto config = parse_config({"--data-dir", "d", "--seed-demo", "--email-otp", "--admin-phone", "09120000001", "--admin-phone=09120000002",
+                                "--min-client-version", "0.3.0", "--min-client-version", "web=0.1.0", "--otp-outbox", "/tmp/o.txt"},
+                               fake_environment({{"QUILLMERE_ADMIN_PHONES", "09129999999"}}));
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->seed_demo);
+    EXPECT_TRUE(config->email_otp);
+    EXPECT_EQ(config->admin_phones, (std::vector<std::string>{"09120000001", "09120000002"})) << "flags replace the environment's list";
+    EXPECT_EQ(config->min_client_versions.at("windows"), "0.3.0");
+    EXPECT_EQ(config->min_client_versions.at("android"), "0.3.0");
+    EXPECT_EQ(config->min_client_versions.at("web"), "0.1.0");
+    EXPECT_EQ(config->allow_origins, (std::vector<std::string>{"quillmere://localhost"}));
+    EXPECT_EQ(config->otp_outbox, "/tmp/o.txt");
+
+    auto from_environment = parse_config({}, fake_environment({{"QUILLMERE_DATA_DIR", "/d"}, {"QUILLMERE_SEED_DEMO", "1"},
+                                                               {"QUILLMERE_ADMIN_PHONES", "0912000000a,09120000003"}}));
+    ASSERT_TRUE(from_environment);
+    EXPECT_TRUE(from_environment->seed_demo);
+    EXPECT_EQ(from_environment->admin_phones.size(), 2u);
+    EXPECT_NE(usage_text().find("--min-client-version"), std::string::npos);
+}
+
 TEST(Config, RejectsBadInputWithAMessage) {
     const auto no_environment = fake_environment({});
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -39,6 +61,11 @@ TEST(Config, RejectsBadInputWithAMessage) {
              {"--data-dir", "d", "--listen", "8787"},
              {"--data-dir", "d", "--listen", "host:99999"},
              {"--data-dir", "d", "--listen", "host:12ab"},
+             {"--data-dir", "d", "--min-client-version", "1.2"},
+             {"--data-dir", "d", "--min-client-version", "linux=1.2.3"},
+             {"--data-dir", "d", "--allow-origin", "localhost"},
+             {"--data-dir", "d", "--otp-cooldown", "-5"},
+             {"--data-dir", "d", "--admin-phone", ""},
          }) {
         EXPECT_THROW(parse_config(args, no_environment), ConfigError) << ::testing::PrintToString(args);
     }
