@@ -213,3 +213,26 @@ TEST_F(AuthTest, OptionsPresenceAndRegistration) {
 
 }  // namespace
 }  // namespace quillmere::service::testing
+
+namespace quillmere::service::testing {
+namespace {
+
+class EmailCodeTest : public ServiceTest {
+protected:
+    void configure(Config& config) override { config.email_otp = true; }
+};
+
+TEST_F(EmailCodeTest, CodesByEmailWhenEnabled) {
+    EXPECT_EQ(call("GET", "/api/auth/options").body["email_otp_enabled"], true);
+    ASSERT_EQ(call("POST", "/api/auth/otp/request", {{"channel", "email"}, {"email", "Reader@Example.com"}}).status, 200);
+    const std::string code = last_code("Reader@Example.com");
+    ASSERT_EQ(code.size(), 6u);
+    Answer verified = call("POST", "/api/auth/otp/verify", {{"channel", "email"}, {"email", "reader@example.com"}, {"code", code}});
+    ASSERT_EQ(verified.status, 200) << verified.raw;
+    EXPECT_EQ(verified.body["user"]["email"], "reader@example.com");
+    EXPECT_EQ(verified.body["user"]["phone"], nullptr);
+    EXPECT_EQ(call("POST", "/api/auth/otp/request", {{"channel", "email"}, {"email", "not-an-address"}}).status, 422);
+}
+
+}  // namespace
+}  // namespace quillmere::service::testing

@@ -1,6 +1,7 @@
 #include "files/book_files.hpp"
 
 #include <fstream>
+#include <functional>
 
 #include "domain/errors.hpp"
 #include "domain/users.hpp"
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 /** Moves a checked PDF into place and points the book at it; removes the old file. */
-std::int64_t adopt_pdf(App& app, std::int64_t book_id, const fs::path& temporary, std::int64_t pages,
-                       const std::function<void(const fs::path&)>& move) {
+std::int64_t adopt_pdf(App& app, std::int64_t book_id, std::int64_t pages, const std::function<void(const fs::path&)>& move) {
     const std::string name = new_media_name("b" + std::to_string(book_id), ".pdf");
     const fs::path target = app.data_dir() / "books" / name;
     move(target);
@@ -32,7 +32,6 @@ std::int64_t adopt_pdf(App& app, std::int64_t book_id, const fs::path& temporary
         fs::remove(target, ignored);
         throw;
     }
-    (void)temporary;
     app.pages().forget_book(page_cache_key(book_id));
     std::error_code ignored;
     if (old) fs::remove(app.data_dir() / "books" / *old, ignored);
@@ -50,14 +49,14 @@ std::int64_t count_pages(const fs::path& pdf) {
 std::int64_t store_book_pdf(App& app, std::int64_t book_id, Upload& upload) {
     if (upload.head.rfind("%PDF-", 0) != 0) throw invalid("The file is not a PDF");
     const std::int64_t pages = count_pages(upload.file.path());
-    return adopt_pdf(app, book_id, upload.file.path(), pages, [&](const fs::path& target) { upload.file.move_to(target); });
+    return adopt_pdf(app, book_id, pages, [&](const fs::path& target) { upload.file.move_to(target); });
 }
 
 std::int64_t store_book_pdf_bytes(App& app, std::int64_t book_id, const std::vector<std::uint8_t>& bytes) {
     TempFile temporary(app.data_dir() / "tmp" / new_media_name("demo", ".pdf"));
     std::ofstream(temporary.path(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::int64_t pages = count_pages(temporary.path());
-    return adopt_pdf(app, book_id, temporary.path(), pages, [&](const fs::path& target) { temporary.move_to(target); });
+    return adopt_pdf(app, book_id, pages, [&](const fs::path& target) { temporary.move_to(target); });
 }
 
 namespace {
