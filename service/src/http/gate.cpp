@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <regex>
 
 #include "files/uploads.hpp"
 #include "http/response.hpp"
@@ -12,10 +13,6 @@ namespace quillmere::service {
 namespace {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool ends_with(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::optional<std::array<long, 3>> parse_version(const std::string& text) {
     std::array<long, 3> parts{};
@@ -34,10 +31,13 @@ std::optional<std::array<long, 3>> parse_version(const std::string& text) {
     return parts;
 }
 
+/** The body limit of a request; only the upload routes themselves take files. */
 std::size_t upload_limit(const httplib::Request& request) {
+    static const std::regex pdf(R"(/api/admin/books/\d{1,18}/upload-pdf)");
+    static const std::regex image(R"(/api/admin/(books|packages)/\d{1,18}/upload-cover|/api/auth/me/avatar)");
     if (request.method != "POST") return kMaxJsonBodyBytes;
-    if (ends_with(request.path, "/upload-pdf")) return kMaxPdfBytes + 64 * 1024;
-    if (ends_with(request.path, "/upload-cover") || request.path == "/api/auth/me/avatar") return kMaxImageBytes + 64 * 1024;
+    if (std::regex_match(request.path, pdf)) return kMaxPdfBytes + 64 * 1024;
+    if (std::regex_match(request.path, image)) return kMaxImageBytes + 64 * 1024;
     return kMaxJsonBodyBytes;
 }
 
