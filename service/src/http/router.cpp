@@ -52,6 +52,8 @@ void Router::upload(const std::string& pattern, UploadHandler handler) {
     server_.Post(pattern, [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response,
                                                          const httplib::ContentReader& reader) {
         guard(response, [&] { handler(request, response, reader); });
+        // A refused upload may leave its body unread: never reuse that connection.
+        if (response.status >= 400) response.set_header("Connection", "close");
     });
 }
 
