@@ -10,8 +10,8 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUILLMERE_WERROR=ON
 endif
 
-WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) \
-	web/index.html web/vite.config.ts web/package-lock.json web/tsconfig.json
+WEB_SOURCES := $(shell find web/src web/public web/scripts -type f 2>/dev/null) \
+	web/index.html web/vite.config.ts web/package.json web/package-lock.json web/tsconfig.json
 
 .PHONY: all setup build web run test test-host test-service test-web test-e2e bench lint clean
 all: build

@@ -24,6 +24,10 @@ export default defineConfig({
     __API_BASE__: JSON.stringify(apiBase),
     __FALLBACK_SITE_ORIGIN__: JSON.stringify(fallbackOrigin),
     __APP_VERSION__: JSON.stringify('0.3.1'),
+    // vue-i18n runs in composition mode only; these flags let the bundler drop the rest.
+    __VUE_I18N_FULL_INSTALL__: true,
+    __VUE_I18N_LEGACY_API__: false,
+    __INTLIFY_PROD_DEVTOOLS__: false,
   },
   build: {
     outDir: process.env.QUILLMERE_OUT_DIR || 'dist',
