@@ -4,7 +4,7 @@ import { spawn } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
-import { E2E_ORIGIN, E2E_PORT } from './origin'
+import { E2E_ADMIN_PHONE, E2E_ORIGIN, E2E_PORT } from './origin'
 
 const serviceBinary = resolve(process.env.QUILLMERE_SERVICE || '../build/service/quillmere-service')
 const siteDir = resolve(process.env.QUILLMERE_E2E_SITE || 'dist-e2e')
@@ -26,9 +26,29 @@ async function waitForHealth(deadline: number, exited: () => string | null): Pro
 
 export default async function globalSetup(): Promise<() => Promise<void>> {
   const dataDir = mkdtempSync(join(tmpdir(), 'quillmere-e2e-'))
+  const outbox = join(dataDir, 'otp-outbox.txt')
+  // Workers start after this set-up and inherit the environment.
+  process.env.QUILLMERE_E2E_OUTBOX = outbox
   const service = spawn(
     serviceBinary,
-    ['--listen', `127.0.0.1:${E2E_PORT}`, '--data-dir', join(dataDir, 'data'), '--site-dir', siteDir],
+    [
+      '--listen',
+      `127.0.0.1:${E2E_PORT}`,
+      '--data-dir',
+      join(dataDir, 'data'),
+      '--site-dir',
+      siteDir,
+      '--seed-demo',
+      '--otp-outbox',
+      outbox,
+      // Tests sign in many times from one address: no cooldown, a generous cap.
+      '--otp-cooldown',
+      '0',
+      '--otp-hourly-cap',
+      '1000',
+      '--admin-phone',
+      E2E_ADMIN_PHONE,
+    ],
     { stdio: ['ignore', 'inherit', 'inherit'] },
   )
   let exitText: string | null = null

@@ -1,0 +1,39 @@
+// Signs a test user in through the service's real code sign-in: asks for a
+// code, reads it from the service's outbox file and verifies it. The page then
+// starts with the answer's tokens and user in local storage, as after a sign-in.
+import { readFileSync } from 'node:fs'
+import { expect, type APIRequestContext, type Page } from '@playwright/test'
+
+interface TokenAnswer {
+  access_token: string
+  refresh_token: string
+  user: Record<string, unknown>
+}
+
+function lastCodeFor(phone: string): string {
+  const outbox = process.env.QUILLMERE_E2E_OUTBOX
+  if (!outbox) throw new Error('the end-to-end set-up did not name an outbox')
+  const lines = readFileSync(outbox, 'utf8').trim().split('\n')
+  const line = lines.reverse().find((entry) => entry.startsWith(`${phone} `))
+  if (!line) throw new Error(`no code was sent to ${phone}`)
+  return line.slice(phone.length + 1)
+}
+
+export async function signIn(request: APIRequestContext, phone: string, name: string): Promise<TokenAnswer> {
+  const sent = await request.post('/api/auth/otp/request', { data: { channel: 'phone', phone } })
+  expect(sent.status()).toBe(200)
+  const verified = await request.post('/api/auth/otp/verify', {
+    data: { channel: 'phone', phone, code: lastCodeFor(phone), name },
+  })
+  expect(verified.status()).toBe(200)
+  return (await verified.json()) as TokenAnswer
+}
+
+/** Makes every page of this test start signed in with the given answer. */
+export async function startSignedIn(page: Page, answer: TokenAnswer): Promise<void> {
+  await page.addInitScript((session) => {
+    localStorage.setItem('access_token', session.access_token)
+    localStorage.setItem('refresh_token', session.refresh_token)
+    localStorage.setItem('user', JSON.stringify(session.user))
+  }, answer)
+}
