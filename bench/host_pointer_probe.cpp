@@ -18,6 +18,7 @@
 #include "core/app_identity.hpp"
 #include "gtk/app.hpp"
 #include "gtk/host_window.hpp"
+#include "gtk/system_launcher.hpp"
 
 namespace {
 

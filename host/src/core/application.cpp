@@ -53,7 +53,9 @@ std::unique_ptr<Application> AppBuilder::build(Bridge::Settings settings) {
             Application* target = app.get();
             auto handler = command.handler;
             app->bridge_->add({"plugin:" + plugin.name + "|" + command.name, command.arguments,
-                               [target, handler](const nlohmann::json& args) { return handler(*target, args); }});
+                               [target, handler](const nlohmann::json& args, Settle settle) {
+                                   handler(*target, args, std::move(settle));
+                               }});
         }
     }
     app->setup_hooks_ = std::move(setup_hooks_);
@@ -63,7 +65,7 @@ std::unique_ptr<Application> AppBuilder::build(Bridge::Settings settings) {
 
 std::vector<Command> app_query_commands() {
     auto constant = [](std::string_view value) {
-        return [text = std::string(value)](const nlohmann::json&) -> CommandResult { return nlohmann::json(text); };
+        return [text = std::string(value)](const nlohmann::json&, Settle settle) { settle(nlohmann::json(text)); };
     };
     return {
         {"plugin:app|version", {}, constant(app_version)},

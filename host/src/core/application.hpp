@@ -29,7 +29,7 @@ class Application;
 struct PluginCommand {
     std::string name;
     std::vector<Argument> arguments;
-    std::function<CommandResult(Application&, const nlohmann::json& args)> handler;
+    std::function<void(Application&, const nlohmann::json& args, Settle settle)> handler;
 };
 
 /** Returns true to let a navigation of the window go ahead. */

@@ -3,6 +3,8 @@
 #include <sys/random.h>
 
 #include <array>
+#include <memory>
+#include <utility>
 #include <stdexcept>
 
 namespace quillmere {
@@ -21,6 +23,28 @@ bool same_key(std::string_view given, std::string_view expected) {
 }
 
 Unexpected<CallError> fail(CallErrorKind kind, std::string message) { return unexpected(CallError{kind, std::move(message)}); }
+
+/** One call waiting for its command: answers the page once, and fails the call if it is dropped unanswered. */
+class PendingCall {
+public:
+    PendingCall(std::string name, ReplyTo reply) : name_(std::move(name)), reply_(std::move(reply)) {}
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+    ~PendingCall() {
+        if (reply_) reply_(fail(CallErrorKind::failed, "command " + name_ + " ended without an answer"));
+    }
+
+    void settle(CommandResult result) {
+        if (!reply_) return;
+        ReplyTo reply = std::exchange(reply_, nullptr);
+        if (!result) return reply(fail(CallErrorKind::failed, std::move(result.error())));
+        reply(result->dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+
+private:
+    std::string name_;
+    ReplyTo reply_;
+};
 
 }  // namespace
 
@@ -46,7 +70,24 @@ void Bridge::add(Command command) {
     commands_.insert_or_assign(std::move(name), std::move(command));
 }
 
-Expected<std::string, CallError> Bridge::dispatch(std::string_view page_url, std::string_view message_json) const {
+void Bridge::dispatch(std::string_view page_url, std::string_view message_json, ReplyTo reply) const {
+    json args;
+    auto command = checked_call(page_url, message_json, args);
+    if (!command) return reply(unexpected(std::move(command.error())));
+
+    // Every copy of `settle` shares one pending call: the first answer goes to
+    // the page, later ones are dropped, and a call nobody answers fails.
+    auto pending = std::make_shared<PendingCall>((*command)->name, std::move(reply));
+    try {
+        (*command)->handler(args, [pending](CommandResult result) { pending->settle(std::move(result)); });
+    } catch (const std::exception& error) {
+        // A command that throws still settles the page's promise.
+        pending->settle(unexpected("command " + (*command)->name + " failed: " + error.what()));
+    }
+}
+
+Expected<const Command*, CallError> Bridge::checked_call(std::string_view page_url, std::string_view message_json,
+                                                         json& args) const {
     const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
     if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
         return fail(CallErrorKind::malformed, "invalid call: expected a command name");
@@ -66,7 +107,7 @@ Expected<std::string, CallError> Bridge::dispatch(std::string_view page_url, std
     const auto command = commands_.find(name);
     if (command == commands_.end()) return fail(CallErrorKind::not_found, "command " + name + " not found");
 
-    json args = message.contains("args") ? message["args"] : json(nullptr);
+    args = message.contains("args") ? message["args"] : json(nullptr);
     if (args.is_null()) args = json::object();
     if (!args.is_object())
         return fail(CallErrorKind::invalid_arguments, "invalid args for command " + name + ": expected an object");
@@ -80,15 +121,7 @@ Expected<std::string, CallError> Bridge::dispatch(std::string_view page_url, std
             return fail(CallErrorKind::invalid_arguments,
                         "invalid args for command " + name + ": " + argument.name + " must be a string");
     }
-
-    try {
-        CommandResult result = command->second.handler(args);
-        if (!result) return fail(CallErrorKind::failed, std::move(result.error()));
-        return result->dump(-1, ' ', false, json::error_handler_t::replace);
-    } catch (const std::exception& error) {
-        // A command that throws still settles the page's promise.
-        return fail(CallErrorKind::failed, "command " + name + " failed: " + error.what());
-    }
+    return &command->second;
 }
 
 }  // namespace quillmere

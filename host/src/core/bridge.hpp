@@ -1,12 +1,13 @@
 // The page-to-host call bridge: one table of commands and the checks every call
 // passes before a handler runs, in this order: the sender (the per-start key
 // and the window's own origin), the window's capability, the command's
-// existence, then its arguments. Every call settles with a JSON value or a
-// plain error string.
+// existence, then its arguments. Every call settles, exactly once, with a JSON
+// value or a plain error string; a command may settle later, from the event
+// loop, so nothing waits on the window's thread.
 //
 //   Bridge bridge(Bridge::Settings{own_origin, make_bridge_key(), main_window_capability(), "main"});
 //   bridge.add({"open_url", {{"url"}}, handler});
-//   auto reply = bridge.dispatch(view_uri, message_json);
+//   bridge.dispatch(view_uri, message_json, [](Expected<std::string, CallError> reply) { ... });
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,7 +31,10 @@ struct Argument {
 };
 
 using CommandResult = Expected<nlohmann::json, std::string>;
-using CommandHandler = std::function<CommandResult(const nlohmann::json& args)>;
+/** Settles a call; copies may be kept and called later, but only the first call counts. */
+using Settle = std::function<void(CommandResult)>;
+/** Runs a command; it calls `settle` now or later. A handler that drops `settle` unanswered fails the call. */
+using CommandHandler = std::function<void(const nlohmann::json& args, Settle settle)>;
 
 struct Command {
     std::string name;  // "open_url", or "plugin:<plugin>|<command>"
@@ -44,6 +48,10 @@ struct CallError {
     CallErrorKind kind;
     std::string message;  // what the page's promise rejects with
 };
+
+/** The answer to one call: the result as JSON text, or the error. */
+using CallReply = Expected<std::string, CallError>;
+using ReplyTo = std::function<void(CallReply)>;
 
 /** A fresh random key (32 hex digits) for the bridge of one run. */
 std::string make_bridge_key();
@@ -64,15 +72,20 @@ public:
 
     /**
      * Answers one call. `page_url` is what the window shows now; `message_json`
-     * is {"cmd": name, "args": object or null, "key": text}. Returns the
-     * command's result as JSON text (null for commands without one).
+     * is {"cmd": name, "args": object or null, "key": text}. `reply` runs once
+     * with the command's result as JSON text (null for commands without one):
+     * at once for refused calls, whenever the command settles otherwise.
      */
-    Expected<std::string, CallError> dispatch(std::string_view page_url, std::string_view message_json) const;
+    void dispatch(std::string_view page_url, std::string_view message_json, ReplyTo reply) const;
 
     const std::string& key() const { return settings_.key; }
     const Url& own_origin() const { return settings_.own_origin; }
 
 private:
+    /** The checks before a handler runs; on success `args` holds the argument object. */
+    Expected<const Command*, CallError> checked_call(std::string_view page_url, std::string_view message_json,
+                                                     nlohmann::json& args) const;
+
     Settings settings_;
     std::map<std::string, Command, std::less<>> commands_;
 };

@@ -1,6 +1,7 @@
 // Which commands a window may call. The one window, `main`, gets the host's
 // `open_url`, the link plugin's `open`, the SMS-code plugin's two commands and
-// the shell's standard default set; nothing else passes the bridge.
+// the application queries (version, name, identifier); nothing else passes the
+// bridge.
 #pragma once
 
 #include <set>

@@ -31,8 +31,9 @@ Plugin external_nav_plugin(std::shared_ptr<Launcher> launcher, std::string servi
     Plugin plugin{"external-nav", {}, {}, {}, {}};
     plugin.on_navigation = [launcher, domain = ascii_lower(service_domain), &errors](const Url& address) {
         if (decide_navigation(address, domain) == NavigationDecision::allow) return true;
-        auto opened = open_url_with_shell(address.text, *launcher);
-        if (!opened) errors << "external-nav: failed to open " << address.text << ": " << opened.error() << std::endl;
+        open_url_with_shell(address.text, *launcher, [&errors, text = address.text](LaunchResult opened) {
+            if (!opened) errors << "external-nav: failed to open " << text << ": " << opened.error() << std::endl;
+        });
         return false;  // the window never leaves for an outside page, opened or not
     };
     return plugin;

@@ -44,10 +44,10 @@ Expected<std::string, std::string> checked_open_url(std::string_view url) {
     return unexpected("unsupported url scheme: " + std::string(trimmed));
 }
 
-Expected<Done, std::string> open_url_with_shell(std::string_view url, Launcher& launcher) {
+void open_url_with_shell(std::string_view url, Launcher& launcher, LaunchDone done) {
     auto address = checked_open_url(url);
-    if (!address) return unexpected(std::move(address.error()));
-    return launcher.launch(*address);
+    if (!address) return done(unexpected(std::move(address.error())));
+    launcher.launch(*address, std::move(done));
 }
 
 }  // namespace quillmere

@@ -1,6 +1,6 @@
 // The host command `open_url` and the routine behind it, shared with the
 // navigation guard: trim, refuse empty and unsupported addresses, then hand the
-// address to the system launcher and wait for it.
+// address to the system launcher without waiting for it.
 #pragma once
 
 #include <string>
@@ -21,7 +21,10 @@ std::string_view trim_white_space(std::string_view text);
  */
 Expected<std::string, std::string> checked_open_url(std::string_view url);
 
-/** Checks `url` as above and opens it with the launcher; the launcher's failure text is passed on. */
-Expected<Done, std::string> open_url_with_shell(std::string_view url, Launcher& launcher);
+/**
+ * Checks `url` as above and opens it with the launcher. `done` gets the check's
+ * error at once, or the launcher's outcome when it has ended.
+ */
+void open_url_with_shell(std::string_view url, Launcher& launcher, LaunchDone done);
 
 }  // namespace quillmere

@@ -1,5 +1,7 @@
 #include "core/shell_plugin.hpp"
 
+#include "core/commands.hpp"
+
 namespace quillmere {
 
 namespace {
@@ -27,16 +29,14 @@ Plugin shell_plugin(std::shared_ptr<Launcher> launcher, std::string page_script)
     PluginCommand open{
         "open",
         {{"path"}, {"with", false}},
-        [launcher](Application&, const nlohmann::json& args) -> CommandResult {
+        [launcher](Application&, const nlohmann::json& args, Settle settle) {
             const auto& path = args["path"].get_ref<const std::string&>();
             // Choosing the program would let a page run any program it names.
             if (args.contains("with") && !args["with"].is_null())
-                return unexpected(std::string("opening with a chosen program is not supported"));
+                return settle(unexpected(std::string("opening with a chosen program is not supported")));
             if (!shell_open_allows(path))
-                return unexpected("path not allowed by the shell's open scope: " + path);
-            auto opened = launcher->launch(path);
-            if (!opened) return unexpected(std::move(opened.error()));
-            return nlohmann::json(nullptr);
+                return settle(unexpected("path not allowed by the shell's open scope: " + path));
+            launcher->launch(path, [settle](LaunchResult opened) { settle(settled_null(opened)); });
         }};
     return Plugin{"shell", {std::move(open)}, std::move(page_script), {}, {}};
 }

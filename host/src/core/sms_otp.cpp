@@ -12,15 +12,15 @@ Expected<SmsOtp*, std::string> plugin_state(Application& app) {
 }  // namespace
 
 Plugin sms_otp_plugin() {
-    PluginCommand listen{"listen", {}, [](Application& app, const nlohmann::json&) -> CommandResult {
+    PluginCommand listen{"listen", {}, [](Application& app, const nlohmann::json&, Settle settle) {
                              auto state = plugin_state(app);
-                             if (!state) return unexpected(std::move(state.error()));
-                             return unexpected(std::string(sms_otp_unavailable));
+                             if (!state) return settle(unexpected(std::move(state.error())));
+                             settle(unexpected(std::string(sms_otp_unavailable)));
                          }};
-    PluginCommand cancel{"cancel", {}, [](Application& app, const nlohmann::json&) -> CommandResult {
+    PluginCommand cancel{"cancel", {}, [](Application& app, const nlohmann::json&, Settle settle) {
                              auto state = plugin_state(app);
-                             if (!state) return unexpected(std::move(state.error()));
-                             return nlohmann::json(nullptr);
+                             if (!state) return settle(unexpected(std::move(state.error())));
+                             settle(nlohmann::json(nullptr));
                          }};
     Plugin plugin{"sms-otp", {std::move(listen), std::move(cancel)}, {}, {}, {}};
     plugin.initialise = [](Application& app) { app.state().manage(SmsOtp(&app)); };

@@ -13,6 +13,7 @@
 #include "gtk/app_menu.hpp"
 #include "gtk/host_window.hpp"
 #include "gtk/page_files.hpp"
+#include "gtk/system_launcher.hpp"
 
 #ifndef QUILLMERE_DEV_SERVER_URL
 #define QUILLMERE_DEV_SERVER_URL ""

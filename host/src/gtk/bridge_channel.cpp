@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "gtk/page_files.hpp"
 
 namespace quillmere {
@@ -22,6 +24,13 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+/** What the bridge script receives: {"ok": true, "value": …} or {"ok": false, "error": "…"}. */
+std::string reply_text(const CallReply& answer) {
+    if (answer) return R"({"ok":true,"value":)" + *answer + "}";
+    return nlohmann::json{{"ok", false}, {"error", answer.error().message}}.dump(-1, ' ', false,
+                                                                                 nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -51,16 +60,17 @@ gboolean BridgeChannel::on_message(WebKitUserContentManager*, JSCValue* message,
     GCharPtr message_json(jsc_value_to_json(message, 0));
     const char* page = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
 
-    auto answer = self->app_.bridge().dispatch(page ? page : "", message_json ? message_json.get() : "");
-    std::string reply_json;
-    if (answer) {
-        reply_json = R"({"ok":true,"value":)" + *answer + "}";
-    } else {
-        reply_json = nlohmann::json{{"ok", false}, {"error", answer.error().message}}.dump(
-            -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(jsc_value_get_context(message), reply_json.c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
+    // The reply may come after this handler returned (a launcher still
+    // running), so it keeps its own references to the reply and its context.
+    auto pending = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
+                                                             webkit_script_message_reply_unref);
+    auto context = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref);
+    self->app_.bridge().dispatch(page ? page : "", message_json ? message_json.get() : "",
+                                 [pending, context](CallReply answer) {
+                                     const std::string reply_json = reply_text(answer);
+                                     GObjectPtr<JSCValue> value(jsc_value_new_from_json(context.get(), reply_json.c_str()));
+                                     webkit_script_message_reply_return_value(pending.get(), value.get());
+                                 });
     return TRUE;
 }
 

@@ -51,6 +51,10 @@ HostWindow::HostWindow(Application& app, const HostConfig& config)
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, config.developer_tools);
+    // WebKit's own agent names the system ("X11; Linux x86_64"); our name and
+    // version at its end tell the interface and the service it is this window.
+    webkit_settings_set_user_agent_with_application_details(settings, std::string(product_name).c_str(),
+                                                            std::string(app_version).c_str());
     webkit_settings_set_hardware_acceleration_policy(settings, config.hardware_acceleration
                                                                    ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                                                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

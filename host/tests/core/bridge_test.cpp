@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "core/app_identity.hpp"
@@ -23,21 +25,32 @@ protected:
                    .plugin(sms_otp_plugin())
                    .plugin(external_nav_plugin(launcher_, "shop.example", errors_))
                    .invoke_handler({open_url_command(launcher_),
-                                    {"probe", {}, [this](const json&) -> CommandResult {
+                                    {"probe", {}, [this](const json&, Settle settle) {
                                          probe_ran_ = true;
-                                         return json(nullptr);
-                                     }},
-                                    {"plugin:window|title", {}, [](const json&) -> CommandResult {
-                                         throw std::runtime_error("no window");
+                                         settle(json(nullptr));
                                      }}})
                    .build(Bridge::Settings{*parse_url(asset_entry_url), "k3y", main_window_capability(), "main"});
     }
 
-    Expected<std::string, CallError> call(const std::string& command, json args = json::object(),
-                                          std::string page = "quillmere://localhost/", json key = "k3y") {
+    /** Sends a call; the reply, once it came. */
+    std::shared_ptr<std::optional<CallReply>> send(const std::string& command, json args = json::object(),
+                                                   std::string page = "quillmere://localhost/", json key = "k3y") {
         json message{{"cmd", command}, {"args", std::move(args)}};
         if (!key.is_null()) message["key"] = key;
-        return app_->bridge().dispatch(page, message.dump());
+        auto reply = std::make_shared<std::optional<CallReply>>();
+        app_->bridge().dispatch(page, message.dump(), [reply](CallReply answer) {
+            EXPECT_FALSE(*reply) << "answered twice";
+            *reply = std::move(answer);
+        });
+        return reply;
+    }
+
+    /** A call that must be answered at once. */
+    CallReply call(const std::string& command, json args = json::object(), std::string page = "quillmere://localhost/",
+                   json key = "k3y") {
+        auto reply = send(command, std::move(args), std::move(page), std::move(key));
+        if (!*reply) ADD_FAILURE() << command << " was not answered at once";
+        return reply->value_or(unexpected(CallError{CallErrorKind::failed, "no answer"}));
     }
 
     std::shared_ptr<testing::FakeLauncher> launcher_ = std::make_shared<testing::FakeLauncher>();
@@ -46,7 +59,7 @@ protected:
     bool probe_ran_ = false;
 };
 
-void expect_error(const Expected<std::string, CallError>& reply, CallErrorKind kind, const std::string& message) {
+void expect_error(const CallReply& reply, CallErrorKind kind, const std::string& message) {
     ASSERT_FALSE(reply) << *reply;
     EXPECT_EQ(reply.error().kind, kind) << reply.error().message;
     if (!message.empty()) {
@@ -91,8 +104,14 @@ TEST_F(BridgeTest, RefusesCommandsOutsideTheCapabilityBeforeAnyHandler) {
     EXPECT_TRUE(launcher_->opened.empty());
 }
 
-TEST_F(BridgeTest, CommandsWithoutAHandlerGetNotFound) {
-    expect_error(call("plugin:event|listen"), CallErrorKind::not_found, "command plugin:event|listen not found");
+TEST_F(BridgeTest, EveryGrantedCommandHasAHandler) {
+    for (const std::string& command : main_window_capability().commands) {
+        auto reply = send(command, {{"url", "https://x.example"}, {"path", "https://x.example"}});
+        ASSERT_TRUE(*reply) << command << " was not answered";
+        if (!**reply) {
+            EXPECT_NE((*reply)->error().kind, CallErrorKind::not_found) << command;
+        }
+    }
 }
 
 TEST_F(BridgeTest, ArgumentErrorsStopTheCallBeforeTheCommandRuns) {
@@ -106,8 +125,12 @@ TEST_F(BridgeTest, ArgumentErrorsStopTheCallBeforeTheCommandRuns) {
                  "invalid args for command open_url: url must be a string");
     EXPECT_TRUE(launcher_->opened.empty());
 
-    for (const std::string_view message : {"", "not json", "[]", R"({"args":{}})", R"({"cmd":3,"key":"k3y"})"})
-        expect_error(app_->bridge().dispatch("quillmere://localhost/", message), CallErrorKind::malformed, "");
+    for (const std::string_view message : {"", "not json", "[]", R"({"args":{}})", R"({"cmd":3,"key":"k3y"})"}) {
+        std::optional<CallReply> reply;
+        app_->bridge().dispatch("quillmere://localhost/", message, [&](CallReply answer) { reply = std::move(answer); });
+        ASSERT_TRUE(reply) << message;
+        expect_error(*reply, CallErrorKind::malformed, "");
+    }
 }
 
 TEST_F(BridgeTest, OpenUrlResolvesWithNullOrRejectsWithItsText) {
@@ -122,6 +145,25 @@ TEST_F(BridgeTest, OpenUrlResolvesWithNullOrRejectsWithItsText) {
     launcher_->failure = "xdg-open failed with exit status 1";
     expect_error(call("open_url", {{"url", "https://x.example"}}), CallErrorKind::failed,
                  "xdg-open failed with exit status 1");
+}
+
+TEST_F(BridgeTest, OpenUrlAnswersWhenTheLauncherEndsAndOtherCallsGoOnMeanwhile) {
+    launcher_->hold = true;
+    auto first = send("open_url", {{"url", "https://publisher.example/a"}});
+    auto second = send("plugin:shell|open", {{"path", "https://publisher.example/b"}});
+    EXPECT_FALSE(*first);
+    EXPECT_FALSE(*second);
+    EXPECT_EQ(launcher_->running(), 2u);
+    EXPECT_EQ(*call("plugin:app|version"), "\"0.3.1\"");
+
+    launcher_->finish();
+    ASSERT_TRUE(*first);
+    EXPECT_EQ((*first)->value(), "null");
+    EXPECT_FALSE(*second);
+    launcher_->failure = "xdg-open was ended by signal 9";
+    launcher_->finish();
+    ASSERT_TRUE(*second);
+    expect_error(**second, CallErrorKind::failed, "xdg-open was ended by signal 9");
 }
 
 TEST_F(BridgeTest, ShellOpenAppliesItsOwnPatternAndNeverRunsAChosenProgram) {
@@ -180,8 +222,31 @@ TEST_F(BridgeTest, AnswersTheApplicationQueries) {
     EXPECT_EQ(*call("plugin:app|identifier"), "\"com.quillmere.app\"");
 }
 
-TEST_F(BridgeTest, AThrowingCommandStillSettlesWithAString) {
-    expect_error(call("plugin:window|title"), CallErrorKind::failed, "command plugin:window|title failed: no window");
+TEST(BridgeSettling, EveryCallSettlesOnceWhateverItsCommandDoes) {
+    Bridge bridge(Bridge::Settings{*parse_url(asset_entry_url), "k3y",
+                                   Capability{"main", {"throws", "drops", "twice", "granted-only"}}, "main"});
+    bridge.add({"throws", {}, [](const json&, Settle) { throw std::runtime_error("no window"); }});
+    bridge.add({"drops", {}, [](const json&, Settle) {}});
+    bridge.add({"twice", {}, [](const json&, Settle settle) {
+                    settle(json("first"));
+                    settle(json("second"));
+                }});
+
+    struct Case {
+        std::string command;
+        std::string answer;  // the result's JSON, or the rejection text
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"throws", "command throws failed: no window"},
+             {"drops", "command drops ended without an answer"},
+             {"twice", "\"first\""},
+             {"granted-only", "command granted-only not found"},
+         }) {
+        std::vector<std::string> answers;
+        bridge.dispatch("quillmere://localhost/", json{{"cmd", c.command}, {"key", "k3y"}}.dump(),
+                        [&](CallReply reply) { answers.push_back(reply ? *reply : reply.error().message); });
+        EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << c.command;
+    }
 }
 
 TEST_F(BridgeTest, PluginsKeepTheirRegistrationOrder) {

@@ -85,8 +85,12 @@ TEST(ExternalNavPlugin, HandsOutsideAddressesToTheLauncherAndAlwaysCancels) {
     EXPECT_EQ(launcher->opened, std::vector<std::string>{"https://publisher.example/a?b=1"});
     EXPECT_EQ(errors.str(), "");
 
+    // The navigation is cancelled at once; the failure is written when the launcher ends.
     launcher->failure = "xdg-open failed with exit status 2";
+    launcher->hold = true;
     EXPECT_FALSE(guard.on_navigation(*parse_url("https://other.example/")));
+    EXPECT_EQ(errors.str(), "");
+    launcher->finish();
     EXPECT_EQ(errors.str(),
               "external-nav: failed to open https://other.example/: xdg-open failed with exit status 2\n");
 }

@@ -19,6 +19,7 @@
 #include "gtk/app.hpp"
 #include "gtk/host_window.hpp"
 #include "gtk/page_files.hpp"
+#include "gtk/system_launcher.hpp"
 
 namespace quillmere {
 namespace {
@@ -60,6 +61,7 @@ protected:
         const fs::path launcher = home_ / "bin" / "xdg-open";
         std::ofstream(launcher) << "#!/bin/sh\n"
                                    "printf '%s %s\\n' \"$#\" \"$1\" >> '" << opened_file().string() << "'\n"
+                                   "while [ -e '" << hold_file().string() << "' ]; do sleep 0.05; done\n"
                                    "exit $(cat '" << (home_ / "launcher-status").string() << "' 2>/dev/null || echo 0)\n";
         fs::permissions(launcher, fs::perms::owner_all);
         const char* path = g_getenv("PATH");
@@ -76,6 +78,7 @@ protected:
     }
 
     fs::path opened_file() const { return home_ / "opened.txt"; }
+    fs::path hold_file() const { return home_ / "hold"; }  // while it exists, the stand-in launcher keeps running
 
     /** What the stand-in launcher was given, one "<argument count> <first argument>" line per start. */
     std::string opened() const {
@@ -183,6 +186,34 @@ TEST_F(WindowTest, ShowsTheBuiltInInterfaceAndItsBridgeReachesOpenUrl) {
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
 }
 
+TEST_F(WindowTest, OpenUrlLeavesTheWindowFreeWhileTheLauncherRuns) {
+    open(test_assets_.table());
+    std::ofstream(hold_file()) << "";
+    evaluate("window.openSettled = 'pending';"
+             "window.__QUILLMERE_IPC__.invoke('open_url', { url: 'https://publisher.example/slow' })"
+             "  .then((value) => { window.openSettled = 'resolved ' + value }, (e) => { window.openSettled = 'rejected ' + e });"
+             "return ''");
+    ASSERT_TRUE(spin_until([&] { return !opened().empty(); }, 10'000)) << "the launcher never started";
+
+    // The launcher is still running: the page, other calls and the menu loop all go on.
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
+    EXPECT_EQ(evaluate("return window.openSettled"), "pending");
+
+    fs::remove(hold_file());
+    EXPECT_TRUE(spin_until([&] { return evaluate("return window.openSettled") == "resolved null"; }, 10'000))
+        << evaluate("return window.openSettled");
+    EXPECT_EQ(opened(), "1 https://publisher.example/slow\n");
+}
+
+TEST_F(WindowTest, NamesTheSystemAndTheApplicationInItsUserAgent) {
+    open(test_assets_.table());
+    const std::string agent = evaluate("return navigator.userAgent");
+    EXPECT_NE(agent.find("Linux"), std::string::npos) << agent;
+    EXPECT_TRUE(agent.ends_with(" Quillmere/0.3.1")) << agent;
+    for (const char* other : {"Android", "Windows", "Macintosh", "Mac OS X"})
+        EXPECT_EQ(agent.find(other), std::string::npos) << other << " in " << agent;
+}
+
 /** Titles of the menu bar's submenus, found anywhere in the widget tree. */
 void collect_menu_titles(GtkWidget* widget, std::vector<std::string>& titles) {
     if (GTK_IS_MENU_BAR(widget)) {
@@ -228,7 +259,7 @@ TEST_F(WindowTest, RejectsBadCallsWithPlainStringsAndRunsNothing) {
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: 'HTTPS://X.EXAMPLE' })"),
               "rejected string: unsupported url scheme: HTTPS://X.EXAMPLE");
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:event|listen', {})"),
-              "rejected string: command plugin:event|listen not found");
+              "rejected string: command plugin:event|listen is not allowed in window main");
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:sms-otp|listen', {})"),
               "rejected string: SMS OTP autofill is only available on Android");
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:sms-otp|cancel')"), "resolved: null");
@@ -242,9 +273,9 @@ TEST_F(WindowTest, ACommandOutsideTheCapabilityNeverReachesItsHandler) {
     bool probe_ran = false;
     app_ = AppBuilder()
                .plugin(shell_plugin(std::make_shared<SystemLauncher>(), std::string(link_opener_script_source())))
-               .invoke_handler({{"probe", {}, [&](const nlohmann::json&) -> CommandResult {
+               .invoke_handler({{"probe", {}, [&](const nlohmann::json&, Settle settle) {
                                      probe_ran = true;
-                                     return nlohmann::json("ran");
+                                     settle(nlohmann::json("ran"));
                                  }}})
                .build(Bridge::Settings{*parse_url(asset_entry_url), make_bridge_key(), main_window_capability(), "main"});
     open_app(test_assets_.table());
