@@ -1,14 +1,10 @@
 // Calls of the service's /auth endpoints. Each yields the answer's body.
 import { apiClient } from './client'
-import type { UserRecord } from './types'
+import type { TokenAnswer, UserRecord } from './types'
+
+export type { TokenAnswer }
 
 export type OtpChannel = 'phone' | 'email'
-
-export interface TokenAnswer {
-  access_token: string
-  refresh_token?: string
-  token_type?: string
-}
 
 export interface OtpRequest {
   channel: OtpChannel
@@ -49,10 +45,6 @@ export async function login(credentials: Record<string, unknown>): Promise<Token
 
 export async function register(fields: Record<string, unknown>): Promise<unknown> {
   return (await apiClient.post('/auth/register', fields)).data
-}
-
-export async function refreshTokens(refreshToken: string): Promise<TokenAnswer> {
-  return (await apiClient.post('/auth/refresh', { refresh_token: refreshToken })).data
 }
 
 export async function getMe(): Promise<UserRecord> {

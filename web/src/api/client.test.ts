@@ -1,19 +1,47 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import type { InternalAxiosRequestConfig } from 'axios'
-import { useAppUpdateStore } from '@/stores/appUpdate'
-import { useLocaleStore } from '@/stores/locale'
-import { apiClient, errorMessage } from './client'
+import { apiClient, connectSession, errorMessage } from './client'
 import { bodyOf, fakeHttp, type FakeAnswer } from './testing'
+import type { TokenAnswer } from './types'
 
 const pathOf = (config: InternalAxiosRequestConfig) => config.url ?? ''
 const bearer = (config: InternalAxiosRequestConfig) => config.headers.get('Authorization')
 
 let assign: ReturnType<typeof vi.fn<(url: string | URL) => void>>
 
+/** A session owner held in memory, as the auth store would be. */
+function connectFakeSession() {
+  const session = {
+    access: null as string | null,
+    refresh: null as string | null,
+    signOuts: 0,
+    locale: 'en',
+    updateRequired: vi.fn<(detail: object, locale: string) => void>(),
+  }
+  connectSession({
+    tokens: {
+      accessToken: () => session.access,
+      refreshToken: () => session.refresh,
+      renewed: (answer: TokenAnswer) => {
+        session.access = answer.access_token
+        if (answer.refresh_token) session.refresh = answer.refresh_token
+      },
+    },
+    signOut: () => {
+      session.access = null
+      session.refresh = null
+      session.signOuts += 1
+    },
+    currentLocale: () => session.locale,
+    updateRequired: (detail, locale) => session.updateRequired(detail, locale),
+  })
+  return session
+}
+
+let session: ReturnType<typeof connectFakeSession>
+
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
+  session = connectFakeSession()
   window.history.replaceState(null, '', '/books')
   assign = vi.fn<(url: string | URL) => void>()
   vi.spyOn(window.location, 'assign').mockImplementation(assign)
@@ -24,15 +52,14 @@ afterEach(() => {
 })
 
 function signIn(access = 'old-access', refresh: string | null = 'refresh-1') {
-  localStorage.setItem('access_token', access)
-  if (refresh) localStorage.setItem('refresh_token', refresh)
-  localStorage.setItem('user', '{"id":1}')
+  session.access = access
+  session.refresh = refresh
 }
 
 function expectSignedOut() {
-  expect(localStorage.getItem('access_token')).toBeNull()
-  expect(localStorage.getItem('refresh_token')).toBeNull()
-  expect(localStorage.getItem('user')).toBeNull()
+  expect(session.signOuts).toBeGreaterThan(0)
+  expect(session.access).toBeNull()
+  expect(session.refresh).toBeNull()
 }
 
 /** Protected paths accept only the current token; the refresh answers with `refreshAnswer`. */
@@ -97,11 +124,11 @@ describe('token refresh on 401', () => {
     expect(http).toHaveBeenCalledTimes(7)
     const refreshCall = http.mock.calls.find(([c]) => pathOf(c) === '/auth/refresh')![0]
     expect(bodyOf(refreshCall)).toEqual({ refresh_token: 'refresh-1' })
-    expect(localStorage.getItem('access_token')).toBe('new-access')
-    expect(localStorage.getItem('refresh_token')).toBe('refresh-2')
+    expect(session.access).toBe('new-access')
+    expect(session.refresh).toBe('refresh-2')
   })
 
-  it('keeps the stored refresh token when the answer carries none, and refreshes afresh next time', async () => {
+  it('keeps the refresh token when the answer carries none, and refreshes afresh next time', async () => {
     signIn()
     let refreshes = 0
     serviceWith(() => {
@@ -109,10 +136,32 @@ describe('token refresh on 401', () => {
       return { data: { access_token: 'new-access' } }
     })
     await apiClient.get('/books/1')
-    localStorage.setItem('access_token', 'stale-again')
+    session.access = 'stale-again'
     await apiClient.get('/books/2')
     expect(refreshes).toBe(2)
-    expect(localStorage.getItem('refresh_token')).toBe('refresh-1')
+    expect(session.refresh).toBe('refresh-1')
+  })
+
+  it('sends each rotated refresh token once, and the renewed access token on the next request', async () => {
+    signIn()
+    let rotation = 1
+    const http = fakeHttp((config) => {
+      if (pathOf(config) === '/auth/refresh') {
+        const sent = (bodyOf(config) as { refresh_token: string }).refresh_token
+        if (sent !== `refresh-${rotation}`) return { status: 401, data: { detail: 'Refresh token reused' } }
+        rotation += 1
+        return { data: { access_token: `access-${rotation}`, refresh_token: `refresh-${rotation}` } }
+      }
+      return bearer(config) === `Bearer access-${rotation}` ? { data: {} } : { status: 401 }
+    })
+    await apiClient.get('/books/1')
+    session.access = 'expired'
+    await apiClient.get('/books/2')
+    await apiClient.get('/books/3')
+    const sent = http.mock.calls.filter(([c]) => pathOf(c) === '/auth/refresh').map(([c]) => bodyOf(c))
+    expect(sent).toEqual([{ refresh_token: 'refresh-1' }, { refresh_token: 'refresh-2' }])
+    expect(bearer(http.mock.calls.at(-1)![0])).toBe('Bearer access-3')
+    expect(session.signOuts).toBe(0)
   })
 
   it('a second 401 on the repeat reaches the caller', async () => {
@@ -127,7 +176,7 @@ describe('token refresh on 401', () => {
     })
     await expect(apiClient.get('/books/1')).rejects.toMatchObject({ response: { status: 401 } })
     expect(refreshes).toBe(1)
-    expect(localStorage.getItem('access_token')).toBe('new-access')
+    expect(session.access).toBe('new-access')
     expect(assign).not.toHaveBeenCalled()
   })
 
@@ -162,8 +211,8 @@ describe('token refresh on 401', () => {
     signIn('stale', null)
     fakeHttp(() => ({ status: 401 }))
     await expect(apiClient.get('/books/1')).rejects.toMatchObject({ response: { status: 401 } })
-    expect(localStorage.getItem('access_token')).toBe('stale')
-    expect(assign).not.toHaveBeenCalled()
+    expect(session.access).toBe('stale')
+    expect(session.signOuts).toBe(0)
 
     await expect(apiClient.post('/auth/me/avatar', new FormData())).rejects.toBeTruthy()
     expectSignedOut()
@@ -177,7 +226,8 @@ describe('token refresh on 401', () => {
       const http = fakeHttp(() => ({ status: 401, data: { detail: 'Wrong code' } }))
       await expect(apiClient.post(path, {})).rejects.toMatchObject({ response: { status: 401 } })
       expect(http).toHaveBeenCalledTimes(1)
-      expect(localStorage.getItem('refresh_token')).toBe('refresh-1')
+      expect(session.refresh).toBe('refresh-1')
+      expect(session.signOuts).toBe(0)
       expect(assign).not.toHaveBeenCalled()
     },
   )
@@ -203,7 +253,7 @@ describe('token refresh on 401', () => {
     const http = fakeHttp(() => ({ networkError: true }))
     await expect(apiClient.get('/books')).rejects.toMatchObject({ message: 'Network Error' })
     expect(http).toHaveBeenCalledTimes(1)
-    expect(localStorage.getItem('access_token')).toBe('old-access')
+    expect(session.access).toBe('old-access')
   })
 })
 
@@ -216,32 +266,28 @@ describe('update required', () => {
   }
 
   it('raises the forced dialog with the detail and the locale, and still fails', async () => {
-    useLocaleStore().current = 'fa'
-    const appUpdate = useAppUpdateStore()
-    const show = vi.spyOn(appUpdate, 'showRequiredFromApi')
+    session.locale = 'fa'
     fakeHttp(() => ({ status: 403, data: { detail } }))
     await expect(apiClient.get('/books')).rejects.toMatchObject({ response: { status: 403 } })
-    expect(show).toHaveBeenCalledWith(detail, 'fa')
-    expect(appUpdate.open).toBe(true)
-    expect(appUpdate.info).toMatchObject({ force: true, remoteVersion: '0.4.0', changelog: ['به‌روز کنید'] })
+    expect(session.updateRequired).toHaveBeenCalledWith(detail, 'fa')
   })
 
   it('passes "en" when the locale is empty, and a dialog failure never masks the request error', async () => {
-    useLocaleStore().current = ''
+    session.locale = ''
     vi.spyOn(console, 'error').mockImplementation(() => {})
-    const show = vi.spyOn(useAppUpdateStore(), 'showRequiredFromApi').mockImplementation(() => {
+    session.updateRequired.mockImplementation(() => {
       throw new Error('dialog broke')
     })
     fakeHttp(() => ({ status: 403, data: { detail } }))
     await expect(apiClient.get('/books')).rejects.toMatchObject({ response: { status: 403 } })
-    expect(show).toHaveBeenCalledWith(detail, 'en')
+    expect(session.updateRequired).toHaveBeenCalledWith(detail, 'en')
     expect(console.error).toHaveBeenCalledWith('app update required modal failed', expect.any(Error))
   })
 
   it('treats a 403 with a text detail as an ordinary failure', async () => {
     fakeHttp(() => ({ status: 403, data: { detail: 'Not allowed' } }))
     await expect(apiClient.get('/admin/users')).rejects.toMatchObject({ response: { status: 403 } })
-    expect(useAppUpdateStore().open).toBe(false)
+    expect(session.updateRequired).not.toHaveBeenCalled()
   })
 })
 

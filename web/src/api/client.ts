@@ -3,8 +3,10 @@
 // refresh and a repeat, clears the session when the refresh is impossible, and
 // raises the forced-update dialog when the service refuses an outdated client.
 //
-// Tokens live in local storage; the auth store mirrors them.
+// The client knows no store: whoever owns the session (the auth store, wired at
+// boot) hands it a `SessionLink` with the token source and the callbacks.
 //
+//   connectSession({ tokens, signOut, currentLocale, updateRequired })
 //   const { data } = await apiClient.get('/books', { params: { page: 1 } })
 import axios, {
   AxiosHeaders,
@@ -15,9 +17,8 @@ import axios, {
 import { API_BASE } from '@/constants/build'
 import { getClientPlatform } from '@/platform'
 import { getCurrentVersion } from '@/platform/appVersion'
-import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
-import { useAppUpdateStore } from '@/stores/appUpdate'
-import { useLocaleStore } from '@/stores/locale'
+import type { UpdateRequiredDetail } from '@/platform/appUpdate'
+import type { TokenAnswer } from './types'
 
 declare module 'axios' {
   interface AxiosRequestConfig {
@@ -28,10 +29,38 @@ declare module 'axios' {
   }
 }
 
-/** Local storage keys of the signed-in state. */
-export const ACCESS_TOKEN_KEY = 'access_token'
-export const REFRESH_TOKEN_KEY = 'refresh_token'
-export const USER_KEY = 'user'
+/** Where the client reads the tokens and where it hands renewed ones. */
+export interface TokenSource {
+  accessToken(): string | null
+  refreshToken(): string | null
+  /** Keep the tokens of a refresh answer (the service rotates the refresh token). */
+  renewed(answer: TokenAnswer): void
+}
+
+/** What the client needs from the rest of the interface. */
+export interface SessionLink {
+  tokens: TokenSource
+  /** Forget the session (tokens and user); the client then loads the sign-in page. */
+  signOut(): void
+  /** The interface language, for the forced-update dialog. */
+  currentLocale(): string
+  /** Raise the forced-update dialog. */
+  updateRequired(detail: UpdateRequiredDetail, locale: string): void
+}
+
+const NO_SESSION: SessionLink = {
+  tokens: { accessToken: () => null, refreshToken: () => null, renewed: () => {} },
+  signOut: () => {},
+  currentLocale: () => 'en',
+  updateRequired: () => {},
+}
+
+let session: SessionLink = NO_SESSION
+
+/** Hand the client its session owner; called once at boot (and by tests). */
+export function connectSession(link: SessionLink): void {
+  session = link
+}
 
 export const PLATFORM_HEADER = 'X-Quillmere-Client-Platform'
 export const VERSION_HEADER = 'X-Quillmere-Client-Version'
@@ -47,7 +76,7 @@ apiClient.interceptors.request.use((config) => {
   const headers = AxiosHeaders.from(config.headers)
   // The multipart type and its boundary must come from the HTTP layer.
   if (typeof FormData !== 'undefined' && config.data instanceof FormData) headers.delete('Content-Type')
-  const token = readLocal(ACCESS_TOKEN_KEY)
+  const token = session.tokens.accessToken()
   if (token) headers.set('Authorization', `Bearer ${token}`)
   headers.set(PLATFORM_HEADER, getClientPlatform())
   headers.set(VERSION_HEADER, getCurrentVersion())
@@ -59,13 +88,17 @@ apiClient.interceptors.response.use((response) => response, handleFailure)
 
 let pendingRefresh: Promise<string> | null = null
 
-/** A new access token from the stored refresh token; concurrent callers share one request. */
-function refreshAccessToken(): Promise<string> {
+/**
+ * A new access token from the current refresh token. Every caller, the 401
+ * handler and the auth store alike, shares the one request in flight, so a
+ * refresh token is never sent again once the service has rotated it.
+ */
+export function renewAccessToken(): Promise<string> {
   if (pendingRefresh) return pendingRefresh
-  const refreshToken = readLocal(REFRESH_TOKEN_KEY)
+  const refreshToken = session.tokens.refreshToken()
   if (!refreshToken) return Promise.reject(new Error('No refresh token'))
   pendingRefresh = (async () => {
-    const { data } = await apiClient.post(
+    const { data } = await apiClient.post<Partial<TokenAnswer> | null>(
       '/auth/refresh',
       { refresh_token: refreshToken },
       { _skipAuthRefresh: true },
@@ -73,10 +106,7 @@ function refreshAccessToken(): Promise<string> {
     const accessToken = data?.access_token
     if (typeof accessToken !== 'string' || !accessToken)
       throw new Error('Refresh response missing access_token')
-    writeLocal(ACCESS_TOKEN_KEY, accessToken)
-    // The service rotates refresh tokens: the old one is spent once it answered.
-    if (typeof data.refresh_token === 'string' && data.refresh_token)
-      writeLocal(REFRESH_TOKEN_KEY, data.refresh_token)
+    session.tokens.renewed({ ...data, access_token: accessToken } as TokenAnswer)
     return accessToken
   })().finally(() => {
     pendingRefresh = null
@@ -85,31 +115,21 @@ function refreshAccessToken(): Promise<string> {
 }
 
 /** Forget the session and load the sign-in page afresh (every store rebuilds from empty storage). */
-export function forceSignOut(): void {
-  removeLocal(ACCESS_TOKEN_KEY)
-  removeLocal(REFRESH_TOKEN_KEY)
-  removeLocal(USER_KEY)
+function forceSignOut(): void {
+  session.signOut()
   if (typeof window === 'undefined') return
   if (window.location.pathname.startsWith('/login')) return
   window.location.assign('/login')
 }
 
-function currentLocale(): string {
-  try {
-    return useLocaleStore().current || 'en'
-  } catch {
-    return 'en'
-  }
-}
-
-function isUpdateRequired(error: AxiosError): boolean {
+function updateRequiredDetail(error: AxiosError): UpdateRequiredDetail | null {
   const detail = errorDetail(error)
-  return (
+  const required =
     error.response?.status === 403 &&
     !!detail &&
     typeof detail === 'object' &&
     (detail as { code?: unknown }).code === 'app_update_required'
-  )
+  return required ? (detail as UpdateRequiredDetail) : null
 }
 
 function requestPath(config: InternalAxiosRequestConfig): string {
@@ -119,9 +139,10 @@ function requestPath(config: InternalAxiosRequestConfig): string {
 async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
   const config = error.config
 
-  if (isUpdateRequired(error)) {
+  const updateRequired = updateRequiredDetail(error)
+  if (updateRequired) {
     try {
-      useAppUpdateStore().showRequiredFromApi(errorDetail(error) as object, currentLocale())
+      session.updateRequired(updateRequired, session.currentLocale() || 'en')
     } catch (dialogError) {
       console.error('app update required modal failed', dialogError)
     }
@@ -136,7 +157,7 @@ async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
     throw error
   }
 
-  if (!readLocal(REFRESH_TOKEN_KEY)) {
+  if (!session.tokens.refreshToken()) {
     if (path.includes('/auth/me')) forceSignOut()
     throw error
   }
@@ -144,7 +165,7 @@ async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
   config._retry = true
   let accessToken: string
   try {
-    accessToken = await refreshAccessToken()
+    accessToken = await renewAccessToken()
   } catch {
     forceSignOut()
     throw error

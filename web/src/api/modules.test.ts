@@ -58,7 +58,6 @@ const calls: Call[] = [
     undefined,
     { channel: 'email', email: 'a@b', code: '1234', name: 'Sara' },
   ],
-  ['refresh', () => auth.refreshTokens('r1'), 'post', '/auth/refresh', undefined, { refresh_token: 'r1' }],
   ['me', () => auth.getMe(), 'get', '/auth/me'],
   ['update me', () => auth.updateMe({ name: null }), 'patch', '/auth/me', undefined, { name: null }],
   [

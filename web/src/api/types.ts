@@ -13,6 +13,13 @@ export interface UserRecord {
   avatar_url: string | null
 }
 
+/** The tokens of a sign-in or refresh answer. */
+export interface TokenAnswer {
+  access_token: string
+  refresh_token?: string
+  token_type?: string
+}
+
 export interface NamedRef {
   id: Id
   name: string

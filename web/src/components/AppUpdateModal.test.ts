@@ -55,7 +55,7 @@ describe('AppUpdateModal', () => {
     ])
 
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
-    query('[data-testid="app-update-backdrop"]')?.click()
+    query('[data-testid="modal-backdrop"]')?.click()
     expect(wrapper.emitted('update:open')).toEqual([[false], [false]])
 
     query('[data-testid="app-update-later"]')?.click()
@@ -73,7 +73,7 @@ describe('AppUpdateModal', () => {
       'Your app version is outdated. Please update to continue using Quillmere.',
     )
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
-    query('[data-testid="app-update-backdrop"]')?.click()
+    query('[data-testid="modal-backdrop"]')?.click()
     expect(wrapper.emitted('update:open')).toBeUndefined()
     wrapper.unmount()
   })

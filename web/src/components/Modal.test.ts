@@ -1,5 +1,5 @@
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick, ref } from 'vue'
 import Modal from './Modal.vue'
 
@@ -70,11 +70,9 @@ describe('Modal', () => {
     const opener = document.getElementById('opener') as HTMLButtonElement
     opener.focus()
     opener.click()
-    await nextTick()
-    await nextTick()
+    await vi.waitFor(() => expect(document.activeElement?.id).toBe('one'))
     const one = document.getElementById('one') as HTMLButtonElement
     const two = document.getElementById('two') as HTMLButtonElement
-    expect(document.activeElement).toBe(one)
 
     two.focus()
     expect(pressKey('Tab', two).defaultPrevented).toBe(true)
@@ -83,10 +81,24 @@ describe('Modal', () => {
     expect(document.activeElement).toBe(two)
 
     pressKey('Escape')
+    await vi.waitFor(() => expect(document.getElementById('one')).toBeNull())
+    await vi.waitFor(() => expect(document.activeElement).toBe(opener))
+    wrapper.unmount()
+  })
+
+  it('a blocking dialog ignores Escape, the backdrop and the bare layer, on the blocking layer', async () => {
+    const wrapper = mount(Modal, {
+      props: { modelValue: true, dismissible: false, layer: 'blocking' },
+      attrs: { 'data-testid': 'prompt' },
+      attachTo: document.body,
+    })
     await nextTick()
-    await nextTick()
-    expect(document.getElementById('one')).toBeNull()
-    expect(document.activeElement).toBe(opener)
+    const layer = document.querySelector('[data-testid="prompt"]') as HTMLElement
+    expect(layer.className).toContain('z-(--layer-blocking)')
+    expect(pressKey('Escape').defaultPrevented).toBe(false)
+    layer.click()
+    ;(layer.querySelector('[data-testid="modal-backdrop"]') as HTMLElement).click()
+    expect(wrapper.emitted('update:modelValue')).toBeUndefined()
     wrapper.unmount()
   })
 })

@@ -92,8 +92,7 @@ describe('NameRequiredModal', () => {
   it('cannot be dismissed and starts clean, focused, each time it opens', async () => {
     updateMe.mockRejectedValue(new Error('offline'))
     const { wrapper } = openDialog()
-    await flushPromises()
-    expect(document.activeElement).toBe(field())
+    await vi.waitFor(() => expect(document.activeElement).toBe(field()))
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     ;(document.querySelector('[data-testid="name-required"] > div') as HTMLElement).click()
     await nextTick()
@@ -108,7 +107,7 @@ describe('NameRequiredModal', () => {
     await flushPromises()
     expect(field().value).toBe('')
     expect(errorLine()).toBeUndefined()
-    expect(document.activeElement).toBe(field())
+    await vi.waitFor(() => expect(document.activeElement).toBe(field()))
     wrapper.unmount()
   })
 })

@@ -1,5 +1,6 @@
 // What the layouts' navigation shows: the items of the sidebar and the bottom
 // bars, which one is active, the page title by path and the badge text.
+import { paths } from '@/router/paths'
 
 export interface NavItem {
   path: string
@@ -10,17 +11,21 @@ export interface NavItem {
   cartBadge?: boolean
 }
 
-const HOME: NavItem = { path: '/', icon: 'mdi:home-outline', label: 'nav.home' }
-const STORE: NavItem = { path: '/books', icon: 'mdi:store-outline', label: 'nav.store' }
-const LIBRARY: NavItem = { path: '/library', icon: 'mdi:book-open-outline', label: 'nav.library' }
-const BOOKMARKS: NavItem = { path: '/bookmarks', icon: 'mdi:star-outline', label: 'nav.bookmarks' }
-const CART: NavItem = { path: '/cart', icon: 'mdi:cart-outline', label: 'nav.cart', cartBadge: true }
-const WALLET: NavItem = { path: '/wallet', icon: 'mdi:wallet-outline', label: 'nav.wallet' }
-const APPS: NavItem = { path: '/apps', icon: 'mdi:cellphone-arrow-down', label: 'nav.apps' }
-const PROFILE: NavItem = { path: '/profile', icon: 'mdi:account-outline', label: 'nav.profile' }
+const HOME: NavItem = { path: paths.landing, icon: 'mdi:home-outline', label: 'nav.home' }
+const STORE: NavItem = { path: paths.books, icon: 'mdi:store-outline', label: 'nav.store' }
+const LIBRARY: NavItem = { path: paths.library, icon: 'mdi:book-open-outline', label: 'nav.library' }
+const BOOKMARKS: NavItem = { path: paths.bookmarks, icon: 'mdi:star-outline', label: 'nav.bookmarks' }
+const CART: NavItem = { path: paths.cart, icon: 'mdi:cart-outline', label: 'nav.cart', cartBadge: true }
+const WALLET: NavItem = { path: paths.wallet, icon: 'mdi:wallet-outline', label: 'nav.wallet' }
+const APPS: NavItem = { path: paths.apps, icon: 'mdi:cellphone-arrow-down', label: 'nav.apps' }
+const PROFILE: NavItem = { path: paths.profile, icon: 'mdi:account-outline', label: 'nav.profile' }
 
 /** The dashboard sidebar's entry to the console, for administrators. */
-export const SIDEBAR_ADMIN_ITEM: NavItem = { path: '/admin', icon: 'mdi:shield-crown-outline', label: 'nav.admin' }
+export const SIDEBAR_ADMIN_ITEM: NavItem = {
+  path: paths.admin,
+  icon: 'mdi:shield-crown-outline',
+  label: 'nav.admin',
+}
 
 /** The dashboard sidebar's items, in order. */
 export function sidebarItems(signedIn: boolean): NavItem[] {
@@ -33,20 +38,20 @@ export function bottomItems(signedIn: boolean, isAdmin: boolean): NavItem[] {
     return [
       HOME,
       STORE,
-      { path: '/login', icon: 'mdi:login', label: 'nav.login' },
-      { path: '/register', icon: 'mdi:account-plus-outline', label: 'nav.register' },
+      { path: paths.login, icon: 'mdi:login', label: 'nav.login' },
+      { path: paths.register, icon: 'mdi:account-plus-outline', label: 'nav.register' },
     ]
   }
   const items = [STORE, LIBRARY, CART, WALLET, PROFILE]
-  if (isAdmin) items.push({ path: '/admin/books', icon: 'mdi:shield-crown-outline', label: 'nav.admin' })
+  if (isAdmin) items.push({ path: paths.adminBooks, icon: 'mdi:shield-crown-outline', label: 'nav.admin' })
   return items
 }
 
 /** Whether a bottom-bar item is active for the current path. */
 export function isBottomItemActive(itemPath: string, currentPath: string): boolean {
   if (currentPath === itemPath) return true
-  if (itemPath.startsWith('/admin')) return currentPath.startsWith('/admin')
-  if (itemPath === '/books' || itemPath === '/') return false
+  if (itemPath.startsWith(paths.admin)) return currentPath.startsWith(paths.admin)
+  if (itemPath === paths.books || itemPath === paths.landing) return false
   return currentPath.startsWith(`${itemPath}/`)
 }
 
@@ -57,39 +62,44 @@ export interface AdminNavItem extends NavItem {
 
 /** The console's items, in order. */
 export const ADMIN_ITEMS: readonly AdminNavItem[] = [
-  { path: '/admin/books', icon: 'mdi:book-outline', label: 'nav.adminBooks', subtitle: 'admin.manageBooks' },
   {
-    path: '/admin/packages',
+    path: paths.adminBooks,
+    icon: 'mdi:book-outline',
+    label: 'nav.adminBooks',
+    subtitle: 'admin.manageBooks',
+  },
+  {
+    path: paths.adminPackages,
     icon: 'mdi:package-variant',
     label: 'nav.adminPackages',
     subtitle: 'admin.managePackages',
   },
   {
-    path: '/admin/categories',
+    path: paths.adminCategories,
     icon: 'mdi:folder-outline',
     label: 'nav.adminCategories',
     subtitle: 'admin.manageCategories',
   },
-  { path: '/admin/tags', icon: 'mdi:tag-outline', label: 'nav.adminTags', subtitle: 'admin.manageTags' },
+  { path: paths.adminTags, icon: 'mdi:tag-outline', label: 'nav.adminTags', subtitle: 'admin.manageTags' },
   {
-    path: '/admin/people',
+    path: paths.adminPeople,
     icon: 'mdi:account-star-outline',
     label: 'nav.adminPeople',
     subtitle: 'admin.managePeople',
   },
   {
-    path: '/admin/users',
+    path: paths.adminUsers,
     icon: 'mdi:account-group-outline',
     label: 'nav.adminUsers',
     subtitle: 'admin.manageUsers',
   },
   {
-    path: '/admin/purchases',
+    path: paths.adminPurchases,
     icon: 'mdi:receipt-text-outline',
     label: 'nav.adminPurchases',
     subtitle: 'admin.managePurchases',
   },
-  { path: '/admin/sales', icon: 'mdi:chart-bar', label: 'nav.adminSales', subtitle: 'admin.manageSales' },
+  { path: paths.adminSales, icon: 'mdi:chart-bar', label: 'nav.adminSales', subtitle: 'admin.manageSales' },
 ]
 
 /** Whether an item of the admin bottom bar is active for the current path. */
@@ -106,17 +116,17 @@ export function adminHeading(path: string): { title: string; subtitle: string } 
 /** Catalogue key of the dashboard's page title for a path. */
 export function dashboardTitleKey(path: string): string {
   const exact: Record<string, string> = {
-    '/books': 'nav.store',
-    '/library': 'nav.library',
-    '/cart': 'nav.cart',
-    '/wallet': 'nav.wallet',
-    '/apps': 'nav.apps',
-    '/profile': 'nav.profile',
-    '/bookmarks': 'nav.bookmarks',
+    [paths.books]: 'nav.store',
+    [paths.library]: 'nav.library',
+    [paths.cart]: 'nav.cart',
+    [paths.wallet]: 'nav.wallet',
+    [paths.apps]: 'nav.apps',
+    [paths.profile]: 'nav.profile',
+    [paths.bookmarks]: 'nav.bookmarks',
   }
   if (Object.hasOwn(exact, path)) return exact[path]
-  if (path.startsWith('/packages/')) return 'nav.packageDetail'
-  if (path.startsWith('/books/')) return 'nav.bookDetail'
+  if (path.startsWith(paths.package(''))) return 'nav.packageDetail'
+  if (path.startsWith(paths.book(''))) return 'nav.bookDetail'
   return 'app.title'
 }
 

@@ -20,6 +20,16 @@ function read(name: Area, key: string): string | null {
   }
 }
 
+/** Like `read`, but yields `unavailable` when storage is missing or throws (an absent key is still null). */
+function readOr<T>(name: Area, key: string, unavailable: T): string | null | T {
+  try {
+    const storage = area(name)
+    return storage ? storage.getItem(key) : unavailable
+  } catch {
+    return unavailable
+  }
+}
+
 function write(name: Area, key: string, value: string): void {
   try {
     area(name)?.setItem(key, value)
@@ -37,6 +47,7 @@ function remove(name: Area, key: string): void {
 }
 
 export const readLocal = (key: string) => read('localStorage', key)
+export const readLocalOr = <T>(key: string, unavailable: T) => readOr('localStorage', key, unavailable)
 export const writeLocal = (key: string, value: string) => write('localStorage', key, value)
 export const removeLocal = (key: string) => remove('localStorage', key)
 export const readSession = (key: string) => read('sessionStorage', key)

@@ -3,8 +3,10 @@
 import { ref } from 'vue'
 import type { NavigationGuardWithThis, RouteLocationNormalized, RouteLocationRaw, Router } from 'vue-router'
 import { isNativeHost } from '@/platform'
+import { readLocalOr } from '@/platform/storage'
 import { hasMessage, t } from '@/plugins/i18n'
 import { useAuthStore } from '@/stores/auth'
+import { paths } from './paths'
 
 /** Local storage key: "1" once the first-run introduction has been seen. */
 export const INTRO_SEEN_KEY = 'quillmere_app_intro_v1'
@@ -26,13 +28,7 @@ export interface GuardContext {
 
 /** Whether the introduction was seen; storage that is missing or throws counts as seen. */
 export function readIntroSeen(): boolean {
-  try {
-    const storage = globalThis.localStorage
-    if (!storage) return true
-    return storage.getItem(INTRO_SEEN_KEY) === '1'
-  } catch {
-    return true
-  }
+  return readLocalOr(INTRO_SEEN_KEY, '1') === '1'
 }
 
 /** The document title for a route: its `nav` text and the app title, or the app title alone. */
@@ -44,17 +40,17 @@ export function documentTitleFor(route: Pick<RouteLocationNormalized, 'meta'>): 
 
 /** Where a navigation to `to` must go instead, or null to let it through. */
 export function redirectFor(to: RouteLocationNormalized, context: GuardContext): RouteLocationRaw | null {
-  if (to.meta.admin && !context.isAdmin) return context.signedIn ? '/books' : '/login'
+  if (to.meta.admin && !context.isAdmin) return context.signedIn ? paths.books : paths.login
   if (to.matched.some((record) => record.meta.auth) && !context.signedIn) {
-    return { path: '/login', query: { redirect: to.fullPath } }
+    return paths.loginThen(to.fullPath)
   }
-  if (to.meta.guest && context.signedIn) return '/books'
+  if (to.meta.guest && context.signedIn) return paths.books
   if (context.nativeHost && !context.signedIn) {
-    if (!context.introSeen && to.name !== 'AppIntro') return '/intro'
-    if (to.name === 'AppIntro' && context.introSeen) return '/login'
-    if (to.name === 'Landing' || to.path === '/') return '/login'
+    if (!context.introSeen && to.name !== 'AppIntro') return paths.intro
+    if (to.name === 'AppIntro' && context.introSeen) return paths.login
+    if (to.name === 'Landing' || to.path === paths.landing) return paths.login
   } else if (to.meta.nativeOnly) {
-    return '/'
+    return paths.landing
   }
   return null
 }
@@ -62,7 +58,7 @@ export function redirectFor(to: RouteLocationNormalized, context: GuardContext):
 /** The before-each guard, reading the session and environment on every navigation. */
 export function createRouteGuard(readContext: () => GuardContext): NavigationGuardWithThis<undefined> {
   return (to) => {
-    if (typeof document !== 'undefined' && to.path !== '/') {
+    if (typeof document !== 'undefined' && to.path !== paths.landing) {
       navigationTitle.value = documentTitleFor(to)
       document.title = navigationTitle.value
     }

@@ -3,6 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { bodyOf, fakeHttp, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
 import { decodeJwtPayload, useAuthStore } from './auth'
+import { connectApiClient } from './session'
 
 /** An unsigned JWT carrying `claims`, in the URL-safe alphabet without padding. */
 function jwt(claims: object): string {
@@ -34,7 +35,9 @@ beforeEach(() => {
   setI18nLocale('en')
   window.history.replaceState(null, '', '/books')
   vi.spyOn(window.location, 'assign').mockImplementation(() => {})
-  setActivePinia(createPinia())
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
 })
 
 afterEach(() => {

@@ -1,23 +1,26 @@
-// Who is signed in: the two tokens and the user record, mirrored in local
-// storage so a session survives restarts, plus the account operations. The API
-// client may refresh or clear the tokens behind the store's back; the store
-// re-reads storage after every call that may have done so.
+// Who is signed in: the two tokens and the user record, written through to
+// local storage so a session survives restarts, plus the account operations.
+// This store owns the tokens: the API client reads them and hands renewed ones
+// back through the token source wired at boot (see stores/session.ts).
 import { defineStore } from 'pinia'
 import * as authApi from '@/api/auth'
 import {
-  ACCESS_TOKEN_KEY,
-  REFRESH_TOKEN_KEY,
-  USER_KEY,
   detailText,
   errorDetail,
   errorHeader,
   errorMessage,
   errorStatus,
+  renewAccessToken,
 } from '@/api/client'
-import type { UserRecord } from '@/api/types'
+import type { TokenAnswer, UserRecord } from '@/api/types'
 import { getClientPlatform } from '@/platform'
 import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
+
+/** Local storage keys of the signed-in state. */
+export const ACCESS_TOKEN_KEY = 'access_token'
+export const REFRESH_TOKEN_KEY = 'refresh_token'
+export const USER_KEY = 'user'
 
 export interface JwtPayload {
   sub?: string | number
@@ -115,7 +118,7 @@ export const useAuthStore = defineStore('auth', {
     },
 
     /** Take the tokens of a sign-in or refresh answer; fill the user from the token's claims. */
-    _applyTokens(answer: Partial<authApi.TokenAnswer> | null | undefined) {
+    _applyTokens(answer: Partial<TokenAnswer> | null | undefined) {
       const accessToken = answer?.access_token
       // An answer without a token signs nobody in; callers treat it as a failure.
       if (!accessToken || typeof accessToken !== 'string') throw new Error('answer without access_token')
@@ -262,11 +265,15 @@ export const useAuthStore = defineStore('auth', {
       }
     },
 
-    /** Renew the tokens with the stored refresh token; any failure signs out. */
+    /**
+     * Renew the tokens; any failure signs out. It joins the client's shared
+     * refresh, which sends the refresh token current at that moment and hands
+     * the answer back to `_applyTokens`, so a rotated token is never sent again.
+     */
     async refreshSession(): Promise<boolean> {
       if (!this.refreshToken) return false
       try {
-        this._applyTokens(await authApi.refreshTokens(this.refreshToken))
+        await renewAccessToken()
         return true
       } catch {
         this.logout()

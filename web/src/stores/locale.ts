@@ -1,30 +1,14 @@
 // The interface language, stored per device and applied to the document root
 // (`lang` and `dir`) so that text direction and layout follow it.
 import { defineStore } from 'pinia'
+import { readLocal, writeLocal } from '@/platform/storage'
 import { DEFAULT_LOCALE, setI18nLocale, t, type MessageArgs } from '@/plugins/i18n'
 
 const STORAGE_KEY = 'locale'
 
-function readStoredLocale(): string {
-  try {
-    const stored = globalThis.localStorage?.getItem(STORAGE_KEY)
-    return stored ? stored : DEFAULT_LOCALE
-  } catch {
-    return DEFAULT_LOCALE
-  }
-}
-
-function writeStoredLocale(code: string): void {
-  try {
-    globalThis.localStorage?.setItem(STORAGE_KEY, code)
-  } catch {
-    // Storage full or blocked: the choice still holds until the page closes.
-  }
-}
-
 export const useLocaleStore = defineStore('locale', {
   state: () => ({
-    current: readStoredLocale(),
+    current: readLocal(STORAGE_KEY) || DEFAULT_LOCALE,
   }),
 
   getters: {
@@ -42,7 +26,7 @@ export const useLocaleStore = defineStore('locale', {
     setLocale(code: string) {
       this.current = code
       setI18nLocale(code)
-      writeStoredLocale(code)
+      writeLocal(STORAGE_KEY, code)
       this.applyDirection()
     },
 

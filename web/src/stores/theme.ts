@@ -1,30 +1,14 @@
 // The light or dark look, stored per device. Every dark style keys off the
 // class `dark` on the document root.
 import { defineStore } from 'pinia'
+import { readLocal, writeLocal } from '@/platform/storage'
 
 const STORAGE_KEY = 'theme'
 const DEFAULT_THEME = 'light'
 
-function readStoredTheme(): string {
-  try {
-    const stored = globalThis.localStorage?.getItem(STORAGE_KEY)
-    return stored ? stored : DEFAULT_THEME
-  } catch {
-    return DEFAULT_THEME
-  }
-}
-
-function writeStoredTheme(value: string): void {
-  try {
-    globalThis.localStorage?.setItem(STORAGE_KEY, value)
-  } catch {
-    // Storage full or blocked: the choice still holds until the page closes.
-  }
-}
-
 export const useThemeStore = defineStore('theme', {
   state: () => ({
-    current: readStoredTheme(),
+    current: readLocal(STORAGE_KEY) || DEFAULT_THEME,
   }),
 
   getters: {
@@ -36,7 +20,7 @@ export const useThemeStore = defineStore('theme', {
   actions: {
     setTheme(value: string) {
       this.current = value
-      writeStoredTheme(value)
+      writeLocal(STORAGE_KEY, value)
       this.applyTheme()
     },
 

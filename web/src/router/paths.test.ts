@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { homePath, paths } from './paths'
+import { routes } from './routes'
+
+const router = createRouter({ history: createMemoryHistory(), routes })
+
+describe('paths', () => {
+  it.each([
+    [paths.books, 'BookStore'],
+    [paths.book(12), 'BookDetail'],
+    [paths.package('p-3'), 'PackageDetail'],
+    [paths.person(5), 'Person'],
+    [paths.reader(12, 0), 'Reader'],
+    [paths.library, 'MyLibrary'],
+    [paths.cart, 'Cart'],
+    [paths.wallet, 'Wallet'],
+    [paths.bookmarks, 'Bookmarks'],
+    [paths.profile, 'Profile'],
+    [paths.apps, 'AppsDownload'],
+    [paths.login, 'Login'],
+    [paths.register, 'Register'],
+    [paths.intro, 'AppIntro'],
+    [paths.terms, 'Terms'],
+    [paths.help, 'Help'],
+    [paths.landing, 'Landing'],
+    [paths.adminBooks, 'AdminBooks'],
+    [paths.adminPackages, 'AdminPackages'],
+    [paths.adminCategories, 'AdminCategories'],
+    [paths.adminTags, 'AdminTags'],
+    [paths.adminPeople, 'AdminPeople'],
+    [paths.adminUsers, 'AdminUsers'],
+    [paths.adminPurchases, 'AdminPurchases'],
+    [paths.adminSales, 'AdminSales'],
+  ])('%s is the route %s', (path, name) => {
+    expect(router.resolve(path).name).toBe(name)
+  })
+
+  it('keeps the reader page and the sign-in return address', () => {
+    expect(router.resolve(paths.reader(12, 0)).query).toEqual({ page: '0' })
+    expect(router.resolve(paths.loginThen('/cart?from=book')).query).toEqual({ redirect: '/cart?from=book' })
+    expect([homePath(true), homePath(false)]).toEqual(['/books', '/'])
+  })
+})

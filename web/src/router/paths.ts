@@ -1,0 +1,47 @@
+// Every path of the interface, built in one place. Screens, layouts and the
+// guard link with these instead of writing paths by hand; the route table in
+// routes.ts is the one place that spells the patterns.
+//   <RouterLink :to="paths.book(book.id)">   router.push(paths.loginThen(route.fullPath))
+import type { RouteLocationRaw } from 'vue-router'
+import { readerPath } from '@/platform'
+
+/** An identifier as the service gives it; it goes into paths unchanged. */
+type Id = string | number
+
+export const paths = {
+  landing: '/',
+  intro: '/intro',
+  login: '/login',
+  register: '/register',
+  terms: '/terms',
+  help: '/help',
+  books: '/books',
+  library: '/library',
+  cart: '/cart',
+  wallet: '/wallet',
+  bookmarks: '/bookmarks',
+  profile: '/profile',
+  apps: '/apps',
+  admin: '/admin',
+  adminBooks: '/admin/books',
+  adminPackages: '/admin/packages',
+  adminCategories: '/admin/categories',
+  adminTags: '/admin/tags',
+  adminPeople: '/admin/people',
+  adminUsers: '/admin/users',
+  adminPurchases: '/admin/purchases',
+  adminSales: '/admin/sales',
+
+  book: (id: Id) => `/books/${id}`,
+  package: (id: Id) => `/packages/${id}`,
+  person: (id: Id) => `/people/${id}`,
+  /** The reader, optionally at a page (0 included). */
+  reader: (id: Id, page?: number | string | null) => readerPath(id, page),
+  /** The sign-in screen, coming back to `target` (a full path with its query) afterwards. */
+  loginThen: (target: string): RouteLocationRaw => ({ path: '/login', query: { redirect: target } }),
+} as const
+
+/** Where signed-in users start: the store; signed-out ones: the public start page. */
+export function homePath(signedIn: boolean): string {
+  return signedIn ? paths.books : paths.landing
+}
