@@ -7,6 +7,7 @@ import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
+import { projectVersion } from './scripts/project-version.mjs'
 
 const PRERENDERED_PATHS = ['/', '/books', '/help', '/login', '/register', '/terms']
 
@@ -23,7 +24,7 @@ export default defineConfig({
     __SITE_ORIGIN__: JSON.stringify(siteOrigin),
     __API_BASE__: JSON.stringify(apiBase),
     __FALLBACK_SITE_ORIGIN__: JSON.stringify(fallbackOrigin),
-    __APP_VERSION__: JSON.stringify('0.3.1'),
+    __APP_VERSION__: JSON.stringify(projectVersion()),
     // vue-i18n runs in composition mode only; these flags let the bundler drop the rest.
     __VUE_I18N_FULL_INSTALL__: true,
     __VUE_I18N_LEGACY_API__: false,

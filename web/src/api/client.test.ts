@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { InternalAxiosRequestConfig } from 'axios'
+import { BUILD_VERSION } from '@/constants/build'
 import { apiClient, connectSession, errorMessage } from './client'
 import { bodyOf, fakeHttp, type FakeAnswer } from './testing'
 import type { TokenAnswer } from './types'
@@ -80,7 +81,7 @@ describe('request headers', () => {
     const config = http.mock.calls[0]![0]
     expect(bearer(config)).toBe('Bearer abc')
     expect(config.headers.get('X-Quillmere-Client-Platform')).toBe('web')
-    expect(config.headers.get('X-Quillmere-Client-Version')).toBe('0.3.1')
+    expect(config.headers.get('X-Quillmere-Client-Version')).toBe(BUILD_VERSION)
     expect(config.baseURL).toMatch(/\/api$/)
   })
 
@@ -90,7 +91,7 @@ describe('request headers', () => {
     const config = http.mock.calls[0]![0]
     expect(config.headers.has('Authorization')).toBe(false)
     expect(config.headers.get('X-Quillmere-Client-Platform')).toBe('web')
-    expect(config.headers.get('X-Quillmere-Client-Version')).toBe('0.3.1')
+    expect(config.headers.get('X-Quillmere-Client-Version')).toBe(BUILD_VERSION)
     expect(config.headers.getContentType()).toBe('application/json')
     expect(bodyOf(config)).toEqual({ channel: 'phone', phone: '0912' })
   })

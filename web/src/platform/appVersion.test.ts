@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { compareVersions, getAppVersion, getCurrentVersion, parseVersion } from './appVersion'
 import { installNativeHost, removeNativeHost } from './testing'
+import { BUILD_VERSION } from '@/constants/build'
 
 afterEach(() => {
   removeNativeHost()
@@ -47,8 +48,8 @@ describe('compareVersions (remote against running)', () => {
 
 describe('running version', () => {
   it('is the build version in a browser', async () => {
-    expect(await getAppVersion()).toBe('0.3.1')
-    expect(getCurrentVersion()).toBe('0.3.1')
+    expect(await getAppVersion()).toBe(BUILD_VERSION)
+    expect(getCurrentVersion()).toBe(BUILD_VERSION)
   })
 
   it('is what the host reports inside it', async () => {
@@ -65,7 +66,7 @@ describe('running version', () => {
     installNativeHost(async () => '0.2.9')
     await getAppVersion()
     installNativeHost(handler)
-    expect(await getAppVersion()).toBe('0.3.1')
-    expect(getCurrentVersion()).toBe('0.3.1')
+    expect(await getAppVersion()).toBe(BUILD_VERSION)
+    expect(getCurrentVersion()).toBe(BUILD_VERSION)
   })
 })

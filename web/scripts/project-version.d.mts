@@ -1,0 +1,2 @@
+/** The VERSION of the top-level CMake project. */
+export function projectVersion(): string
