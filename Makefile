@@ -13,19 +13,27 @@ endif
 WEB_SOURCES := $(shell find web/src web/public web/scripts -type f 2>/dev/null) \
 	web/index.html web/vite.config.ts web/package.json web/package-lock.json web/tsconfig.json
 
-.PHONY: all setup build web run test test-host test-service test-web test-e2e bench lint clean
+.PHONY: all setup art build web run test test-host test-service test-web test-e2e bench lint package clean
 all: build
 
 setup:
 	@scripts/setup
 
+# Logos, icons and landing images, drawn from art/ into web/public before the interface is built.
+ART_STAMP := web/public/.art-stamp
+$(ART_STAMP): $(shell find art -type f) scripts/build-art
+	scripts/build-art web/public
+	@touch $@
+
+art: $(ART_STAMP)
+
 # The interface for the desktop host and `make run`, built for SITE_ORIGIN.
-web/dist/index.html: $(WEB_SOURCES) web/node_modules/.setup-stamp
+web/dist/index.html: $(WEB_SOURCES) $(ART_STAMP) web/node_modules/.setup-stamp
 	cd web && npm run --silent typecheck
 	cd web && SITE_ORIGIN=$(SITE_ORIGIN) QUILLMERE_OUT_DIR=dist npm run --silent build
 
 # The same interface built for the end-to-end service's own origin.
-web/dist-e2e/index.html: $(WEB_SOURCES) web/node_modules/.setup-stamp
+web/dist-e2e/index.html: $(WEB_SOURCES) $(ART_STAMP) web/node_modules/.setup-stamp
 	cd web && SITE_ORIGIN=http://127.0.0.1:$(E2E_PORT) QUILLMERE_OUT_DIR=dist-e2e npm run --silent build
 
 web/node_modules/.setup-stamp:
@@ -39,6 +47,10 @@ build: web
 
 run: build
 	@scripts/run $(BUILD_DIR)
+
+# The Debian package of the desktop host, in $(BUILD_DIR)/quillmere-linux-amd64.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # Every layer runs even when an earlier one fails; the summary decides the exit status.
 test: build web/dist-e2e/index.html
