@@ -83,4 +83,4 @@ lint: setup
 	cd web && npx eslint . && npx vue-tsc --noEmit
 
 clean:
-	rm -rf $(BUILD_DIR) web/dist web/dist-e2e
+	rm -rf $(BUILD_DIR) web/dist web/dist-e2e $(ART_STAMP)

@@ -16,14 +16,24 @@ std::string script_scope_of(const std::string& address) {
 
 namespace {
 
-/** The application's icon from the built-in files, when the interface ships one. */
+/**
+ * The application's icon from the built-in files, when the interface ships one,
+ * in the sizes window managers and task bars ask for. A single large image
+ * would not fit the X property that carries the icons, and GDK would drop it.
+ */
 void set_icon_from_assets(GtkWindow* window, const AssetTable& assets) {
     const auto png = assets.find("/logo-icon.png");
     if (!png) return;
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     const bool written = gdk_pixbuf_loader_write(loader.get(), png->data(), png->size(), nullptr);
     const bool decoded = gdk_pixbuf_loader_close(loader.get(), nullptr) && written;  // always closed
-    if (GdkPixbuf* icon = decoded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, icon);
+    GdkPixbuf* icon = decoded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    if (!icon) return;
+    GList* sizes = nullptr;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+    gtk_window_set_icon_list(window, sizes);
+    g_list_free_full(sizes, g_object_unref);
 }
 
 }  // namespace

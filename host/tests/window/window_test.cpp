@@ -129,6 +129,19 @@ protected:
 
     std::string uri() const { return webkit_web_view_get_uri(host_->view()); }
 
+    /** Width of the first icon in the window's _NET_WM_ICON property, as a window manager reads it; 0 without one. */
+    int window_manager_icon_width() {
+        GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(host_->window()));
+        GdkAtom type = GDK_NONE;
+        gint format = 0, length = 0;
+        guchar* data = nullptr;
+        const bool found = gdk_property_get(surface, gdk_atom_intern_static_string("_NET_WM_ICON"), GDK_NONE, 0, 1,
+                                            FALSE, &type, &format, &length, &data);
+        const int width = found && data && format == 32 ? static_cast<int>(*reinterpret_cast<const long*>(data)) : 0;
+        g_free(data);
+        return width;
+    }
+
     /** Runs a function body in the top frame (it may await) and returns its result as text. */
     std::string evaluate(const std::string& body) {
         struct Result {
@@ -178,6 +191,7 @@ TEST_F(WindowTest, ShowsTheBuiltInInterfaceAndItsBridgeReachesOpenUrl) {
     // The interface's router may already have replaced "/index.html" with "/".
     EXPECT_TRUE(uri().starts_with("quillmere://localhost/")) << uri();
     EXPECT_STREQ(gtk_window_get_title(host_->window()), "Quillmere");
+    EXPECT_GT(window_manager_icon_width(), 0) << "the window manager gets no icon";
     EXPECT_EQ(evaluate("return document.querySelector('script[type=module]') ? 'module' : 'none'"), "module");
 
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: '  https://publisher.example/a?b=1  ' })"),
