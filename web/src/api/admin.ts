@@ -118,15 +118,21 @@ function progressHandler(onProgress: UploadProgress | undefined, reportUnknown: 
   }
 }
 
-function upload(path: string, file: Blob, onUploadProgress?: AxiosRequestConfig['onUploadProgress']) {
+function upload(
+  path: string,
+  file: Blob,
+  onUploadProgress?: AxiosRequestConfig['onUploadProgress'],
+  signal?: AbortSignal,
+) {
   const form = new FormData()
   form.append('file', file)
-  // Large PDFs must never be cut off by a time or size limit.
+  // Large PDFs must never be cut off by a time or size limit; only the user stops them.
   return apiClient.post(path, form, {
     timeout: 0,
     maxBodyLength: Infinity,
     maxContentLength: Infinity,
     onUploadProgress,
+    signal,
   })
 }
 
@@ -134,16 +140,19 @@ export async function uploadPdf(
   id: Id,
   file: Blob,
   onProgress?: UploadProgress,
+  signal?: AbortSignal,
 ): Promise<{ book?: BookRecord; page_count?: number }> {
-  return (await upload(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true))).data
+  return (await upload(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true), signal)).data
 }
 
 export async function uploadCover(
   id: Id,
   file: Blob,
   onProgress?: UploadProgress,
+  signal?: AbortSignal,
 ): Promise<(BookRecord & { book?: BookRecord; file_path?: string }) | null> {
-  return (await upload(`/admin/books/${id}/upload-cover`, file, progressHandler(onProgress, false))).data
+  return (await upload(`/admin/books/${id}/upload-cover`, file, progressHandler(onProgress, false), signal))
+    .data
 }
 
 // ---- categories and tags

@@ -329,6 +329,8 @@ const en = {
     uploadPercent: '{percent}%',
     processingPdf: 'Processing PDF on server…',
     processingUpload: 'Finishing upload…',
+    cancelUpload: 'Cancel upload',
+    uploadCancelled: 'Upload cancelled. The book keeps its previous file.',
     confirmPublish: 'Publish book?',
     confirmUnpublish: 'Unpublish book?',
     confirmPublishMessage: 'Publish "{title}"? It will become visible in the store.',

@@ -318,6 +318,8 @@ const fa: MessageSchema = {
     uploadPercent: '{percent}٪',
     processingPdf: 'در حال پردازش PDF روی سرور…',
     processingUpload: 'در حال تکمیل بارگذاری…',
+    cancelUpload: 'لغو بارگذاری',
+    uploadCancelled: 'بارگذاری لغو شد. فایل قبلی کتاب تغییری نکرد.',
     confirmPublish: 'کتاب منتشر شود؟',
     confirmUnpublish: 'انتشار کتاب لغو شود؟',
     confirmPublishMessage: '«{title}» منتشر شود؟ در فروشگاه نمایش داده خواهد شد.',
