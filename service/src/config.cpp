@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "domain/platforms.hpp"
+
 namespace quillmere::service {
 
 namespace {
@@ -15,8 +17,6 @@ struct Flag {
     bool takes_value = true;
     bool repeatable = false;
 };
-
-const std::vector<std::string> native_platforms{"android", "windows", "macos"};
 
 bool is_version(const std::string& text) {
     int parts = 0;
@@ -57,7 +57,7 @@ const std::vector<Flag>& flags() {
         {"--otp-hourly-cap", "QUILLMERE_OTP_HOURLY_CAP", "codes per number or address per hour; per client address four times as many (default 5)"},
         {"--email-otp", "QUILLMERE_EMAIL_OTP", "allow one-time codes by e-mail (email_otp_enabled)", false},
         {"--allow-origin", "QUILLMERE_ALLOW_ORIGIN", "origin allowed to call the API across origins (repeatable; default quillmere://localhost)", true, true},
-        {"--min-client-version", "QUILLMERE_MIN_CLIENT_VERSION", "PLATFORM=X.Y.Z or X.Y.Z for android, windows and macos; older clients must update (repeatable)", true, true},
+        {"--min-client-version", "QUILLMERE_MIN_CLIENT_VERSION", "PLATFORM=X.Y.Z or X.Y.Z for android, windows, macos and linux; older clients must update (repeatable)", true, true},
     };
     return list;
 }
@@ -103,10 +103,10 @@ void apply(Config& config, const std::string& name, const std::string& value) {
         const std::string version = equals == std::string::npos ? value : value.substr(equals + 1);
         if (!is_version(version)) throw ConfigError("--min-client-version wants X.Y.Z, got '" + value + "'");
         if (equals == std::string::npos) {
-            for (const auto& platform : native_platforms) config.min_client_versions[platform] = version;
+            for (const auto platform : kNativePlatforms) config.min_client_versions[std::string(platform)] = version;
         } else {
             const std::string platform = value.substr(0, equals);
-            if (platform != "web" && std::find(native_platforms.begin(), native_platforms.end(), platform) == native_platforms.end())
+            if (platform != kWebPlatform && !is_native_platform(platform))
                 throw ConfigError("--min-client-version: unknown platform '" + platform + "'");
             config.min_client_versions[platform] = version;
         }

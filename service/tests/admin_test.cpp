@@ -1,34 +1,10 @@
-// The admin API: refused to customers, and the operations of the console.
+// The admin API: the operations of the console (refusals are derived from the route table).
 #include "service_fixture.hpp"
 
 namespace quillmere::service::testing {
 namespace {
 
 using AdminTest = ServiceTest;
-
-TEST_F(AdminTest, EveryAdminRouteRefusesCustomersAndGuests) {
-    Session customer = sign_in("09125000001");
-    struct Route {
-        const char* method;
-        const char* path;
-    };
-    for (const Route& r : {Route{"GET", "/api/admin/users"}, {"GET", "/api/admin/users/1"}, {"PATCH", "/api/admin/users/1/role"},
-                           {"PATCH", "/api/admin/users/1/balance?balance=5"}, {"PATCH", "/api/admin/users/1/block?blocked=true"},
-                           {"PATCH", "/api/admin/users/1/password"}, {"GET", "/api/admin/users/1/library"},
-                           {"GET", "/api/admin/stats/sales"}, {"GET", "/api/admin/purchases"}, {"GET", "/api/admin/books"},
-                           {"POST", "/api/admin/books"}, {"PATCH", "/api/admin/books/1"}, {"DELETE", "/api/admin/books/1"},
-                           {"POST", "/api/admin/books/1/upload-pdf"}, {"POST", "/api/admin/books/1/upload-cover"},
-                           {"GET", "/api/admin/online"}, {"GET", "/api/admin/categories"}, {"POST", "/api/admin/categories"},
-                           {"PATCH", "/api/admin/categories/1"}, {"DELETE", "/api/admin/categories/1"}, {"GET", "/api/admin/tags"},
-                           {"GET", "/api/admin/tags/search"}, {"POST", "/api/admin/tags"}, {"DELETE", "/api/admin/tags/1"},
-                           {"GET", "/api/admin/people"}, {"GET", "/api/admin/people/search"}, {"DELETE", "/api/admin/people/1"},
-                           {"GET", "/api/admin/packages"}, {"POST", "/api/admin/packages"}, {"PATCH", "/api/admin/packages/1"},
-                           {"DELETE", "/api/admin/packages/1"}, {"POST", "/api/admin/packages/1/upload-cover"}}) {
-        const json body = std::string(r.method) == "GET" || std::string(r.method) == "DELETE" ? json(nullptr) : json::object();
-        EXPECT_EQ(call(r.method, r.path, body, customer.access_token).status, 403) << r.method << ' ' << r.path;
-        EXPECT_EQ(call(r.method, r.path, body).status, 401) << r.method << ' ' << r.path;
-    }
-}
 
 TEST_F(AdminTest, BooksAreCreatedWithCreditsAndTagsAndEditedInPlace) {
     const std::string token = sign_in_admin().access_token;
@@ -133,7 +109,6 @@ TEST_F(AdminTest, ReportsCountPurchasesSalesAndPresence) {
     Answer online = call("GET", "/api/admin/online", nullptr, token);
     EXPECT_EQ(online.body["count"], 1);
     EXPECT_EQ(online.body["users"][0]["id"], buyer.user_id);
-    EXPECT_EQ(call("GET", "/api/admin/users?search=09125000003", nullptr, token).body["users"].size(), 0u) << "phones are stored as 98…";
     app().advance_clock(120);
     EXPECT_EQ(call("GET", "/api/admin/online", nullptr, token).body["count"], 0);
 }
@@ -153,6 +128,56 @@ TEST_F(AdminTest, PackagesAreManagedAndStartUnpublished) {
     EXPECT_EQ(call("GET", "/api/admin/packages?search=duo", nullptr, token).body["packages"].size(), 1u);
     EXPECT_EQ(call("DELETE", "/api/admin/packages/" + id, nullptr, token).status, 200);
     EXPECT_EQ(call("GET", "/api/admin/packages/" + id, nullptr, token).status, 404);
+}
+
+TEST_F(AdminTest, UserSearchFindsANumberHoweverItIsWritten) {
+    const std::string token = sign_in_admin().access_token;
+    const std::string wanted = sign_in("09121234567", "Sima Rad").user_id;
+    sign_in("09351112233", "Other Person");
+    struct Case {
+        std::string search;
+        bool finds;
+    };
+    for (const Case& c : std::vector<Case>{{"09121234567", true},
+                                           {"9121234567", true},
+                                           {"989121234567", true},
+                                           {"+98 912 123 4567", true},
+                                           {"0912-123-4567", true},
+                                           {"۰۹۱۲۱۲۳۴۵۶۷", true},   // Persian digits
+                                           {"٠٩١٢١٢٣٤٥٦٧", true},   // Arabic-Indic digits
+                                           {"۰۹۱۲ ۱۲۳", true},      // part of the number
+                                           {"234567", true},
+                                           {"Sima", true},
+                                           {"rad", true},
+                                           {"09121234568", false},
+                                           {"0935 111", false}}) {
+        const json users = call("GET", "/api/admin/users?search=" + httplib::detail::encode_query_param(c.search), nullptr, token).body["users"];
+        bool found = false;
+        for (const json& user : users) found = found || user["id"] == wanted;
+        EXPECT_EQ(found, c.finds) << c.search;
+    }
+}
+
+TEST_F(AdminTest, PresenceReportsTheClientPlatformFromTheBodyOrTheHeader) {
+    const std::string token = sign_in_admin().access_token;
+    const Session user = sign_in("09125000009");
+    struct Case {
+        std::string body_platform, header_platform, reported;
+    };
+    for (const Case& c : std::vector<Case>{{"linux", "", "linux"},
+                                           {"android", "", "android"},
+                                           {"windows", "linux", "windows"},
+                                           {"macos", "", "macos"},
+                                           {"web", "", "web"},
+                                           {"", "linux", "linux"},
+                                           {"toaster", "", "web"}}) {
+        httplib::Headers headers{{"Authorization", "Bearer " + user.access_token}};
+        if (!c.header_platform.empty()) headers.emplace("X-Quillmere-Client-Platform", c.header_platform);
+        const json body = c.body_platform.empty() ? json::object() : json{{"platform", c.body_platform}};
+        ASSERT_EQ(client().Post("/api/auth/presence/heartbeat", headers, body.dump(), "application/json")->status, 200);
+        const json record = call("GET", "/api/admin/users/" + user.user_id, nullptr, token).body;
+        EXPECT_EQ(record["last_platform"], c.reported) << c.body_platform << " / " << c.header_platform;
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(Config, ReadsSwitchesRepeatableFlagsAndVersionsPerPlatform) {
     EXPECT_EQ(config->admin_phones, (std::vector<std::string>{"09120000001", "09120000002"})) << "flags replace the environment's list";
     EXPECT_EQ(config->min_client_versions.at("windows"), "0.3.0");
     EXPECT_EQ(config->min_client_versions.at("android"), "0.3.0");
+    EXPECT_EQ(config->min_client_versions.at("linux"), "0.3.0");
     EXPECT_EQ(config->min_client_versions.at("web"), "0.1.0");
     EXPECT_EQ(config->allow_origins, (std::vector<std::string>{"quillmere://localhost"}));
     EXPECT_EQ(config->otp_outbox, "/tmp/o.txt");
@@ -62,7 +63,7 @@ TEST(Config, RejectsBadInputWithAMessage) {
              {"--data-dir", "d", "--listen", "host:99999"},
              {"--data-dir", "d", "--listen", "host:12ab"},
              {"--data-dir", "d", "--min-client-version", "1.2"},
-             {"--data-dir", "d", "--min-client-version", "linux=1.2.3"},
+             {"--data-dir", "d", "--min-client-version", "ios=1.2.3"},
              {"--data-dir", "d", "--allow-origin", "localhost"},
              {"--data-dir", "d", "--otp-cooldown", "-5"},
              {"--data-dir", "d", "--admin-phone", ""},

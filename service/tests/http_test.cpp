@@ -7,7 +7,7 @@ namespace {
 
 class HttpTest : public ServiceTest {
 protected:
-    void configure(Config& config) override { config.min_client_versions = {{"windows", "0.3.0"}}; }
+    void configure(Config& config) override { config.min_client_versions = {{"windows", "0.3.0"}, {"linux", "0.3.0"}}; }
 };
 
 TEST_F(HttpTest, PreflightAndAnswersCarryCorsHeadersForTheAppOriginOnly) {
@@ -37,15 +37,16 @@ TEST_F(HttpTest, OlderClientsGetTheUpdateRequiredAnswer) {
         int status;
     };
     for (const Case& c : std::vector<Case>{{"windows", "0.2.9", 403}, {"windows", "0.3.0", 200}, {"windows", "1.0.0", 200},
-                                           {"macos", "0.0.1", 200}, {"web", "0.0.1", 200}, {"windows", "", 200}}) {
+                                           {"linux", "0.2.0", 403}, {"linux", "0.3.1", 200}, {"macos", "0.0.1", 200},
+                                           {"web", "0.0.1", 200}, {"windows", "", 200}}) {
         auto answer = client().Get("/api/books", {{"X-Quillmere-Client-Platform", c.platform}, {"X-Quillmere-Client-Version", c.version}});
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status) << c.platform << ' ' << c.version;
         if (c.status == 403) {
             const json detail = json::parse(answer->body)["detail"];
             EXPECT_EQ(detail["code"], "app_update_required");
-            EXPECT_EQ(detail["platform"], "windows");
-            EXPECT_EQ(detail["client_version"], "0.2.9");
+            EXPECT_EQ(detail["platform"], c.platform);
+            EXPECT_EQ(detail["client_version"], c.version);
             EXPECT_EQ(detail["min_version"], "0.3.0");
             EXPECT_TRUE(detail["message_en"].is_string());
         }

@@ -15,6 +15,24 @@ std::string demo_pdf_bytes(int pages) {
     return std::string(pdf.value().begin(), pdf.value().end());
 }
 
+std::string demo_cover_bytes(int width) {
+    auto jpeg = render::demo_cover_jpeg("Cover", 0x336699, width);
+    EXPECT_TRUE(jpeg);
+    return std::string(jpeg.value().begin(), jpeg.value().end());
+}
+
+/** Width and height from a JPEG's frame header; {0, 0} when there is none. */
+std::pair<int, int> jpeg_size(const std::string& jpeg) {
+    for (std::size_t i = 2; i + 9 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return {0, 0};
+        const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
+        auto byte = [&](std::size_t at) { return static_cast<int>(static_cast<unsigned char>(jpeg[at])); };
+        if (marker >= 0xC0 && marker <= 0xC2) return {byte(i + 7) * 256 + byte(i + 8), byte(i + 5) * 256 + byte(i + 6)};
+        i += 2 + static_cast<std::size_t>(byte(i + 2) * 256 + byte(i + 3));
+    }
+    return {0, 0};
+}
+
 class UploadingTest : public ServiceTest {
 protected:
     Answer upload(const std::string& path, const std::string& bytes, const std::string& filename, const std::string& token) {
@@ -101,7 +119,7 @@ TEST_F(UploadingTest, BrokenHostileOrOversizedUploadsAreRefusedAndNothingIsLost)
     // Covers must be images; an image over 5 MiB is refused while it streams in.
     const std::string cover_path = "/api/admin/books/" + book + "/upload-cover";
     EXPECT_EQ(upload(cover_path, "GIF89a...", "cover.gif", admin.access_token).status, 422);
-    Answer cover = upload(cover_path, std::string("\xFF\xD8\xFF\xE0") + std::string(100, 'x'), "../../etc/passwd", admin.access_token);
+    Answer cover = upload(cover_path, demo_cover_bytes(300), "../../etc/passwd", admin.access_token);
     ASSERT_EQ(cover.status, 200) << cover.raw;
     const std::string url = cover.body["cover_image_url"];
     EXPECT_EQ(url.find(".."), std::string::npos);
@@ -146,6 +164,38 @@ TEST_F(UploadingTest, UsersUploadTheirAvatar) {
     auto image = client().Get(url);
     EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(upload("/api/auth/me/avatar", "<svg onload=alert(1)>", "x.svg", user.access_token).status, 422);
+}
+
+TEST_F(UploadingTest, CoversAreStoredInThreeSizesAndABrokenImageKeepsTheOldCover) {
+    Session admin = sign_in_admin();
+    const std::string book = add_book("Covered", 0);
+    const std::string path = "/api/admin/books/" + book + "/upload-cover";
+    Answer uploaded = upload(path, demo_cover_bytes(1200), "cover.jpg", admin.access_token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
+    const json record = call("GET", "/api/books/" + book).body;
+    struct Size {
+        const char* field;
+        std::pair<int, int> expected;
+    };
+    for (const Size& size : {Size{"cover_image_url", {1200, 1800}}, Size{"cover_image_md", {600, 900}}, Size{"cover_image_sm", {200, 300}}}) {
+        ASSERT_TRUE(record[size.field].is_string()) << size.field;
+        auto image = client().Get(record[size.field].get<std::string>());
+        ASSERT_EQ(image->status, 200) << size.field;
+        EXPECT_EQ(jpeg_size(image->body), size.expected) << size.field;
+    }
+
+    // A file that claims to be a JPEG but does not decode, and a decompression bomb's header.
+    const std::string bomb = std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xFF\xFF\xFF\xFF\x03") + std::string(64, '\0');
+    for (const std::string& bad : {std::string("\xFF\xD8\xFF\xE0") + std::string(100, 'x'), demo_cover_bytes(600).substr(0, 300), bomb}) {
+        Answer refused = upload(path, bad, "cover.jpg", admin.access_token);
+        EXPECT_EQ(refused.status, 422) << refused.raw;
+        EXPECT_TRUE(refused.body["detail"].is_string());
+    }
+    const json after = call("GET", "/api/books/" + book).body;
+    for (const char* field : {"cover_image_url", "cover_image_md", "cover_image_sm"}) {
+        EXPECT_EQ(after[field], record[field]) << field;
+        EXPECT_EQ(client().Get(after[field].get<std::string>())->status, 200) << field;
+    }
 }
 
 }  // namespace

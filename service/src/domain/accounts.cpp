@@ -2,6 +2,7 @@
 
 #include "domain/errors.hpp"
 #include "domain/identity.hpp"
+#include "domain/platforms.hpp"
 #include "domain/tokens.hpp"
 #include "util/crypto.hpp"
 
@@ -26,6 +27,14 @@ std::int64_t create_user(App& app, SQLite::Database& c, const CodeTarget& target
 }
 
 }  // namespace
+
+User user_for_access_token(App& app, const std::string& token) {
+    const std::int64_t id = verify_access_token(app, token);
+    auto user = app.db().read([&](SQLite::Database& c) { return find_user(c, id); });
+    if (!user) throw unauthorized("Invalid token");
+    if (user->is_blocked) throw forbidden(kBlocked);
+    return *user;
+}
 
 nlohmann::json sign_in_with_code(App& app, const CodeTarget& target, const std::optional<std::string>& name) {
     return app.db().write([&](SQLite::Database& c) {
@@ -96,7 +105,8 @@ void change_own_password(App& app, std::int64_t user_id, const std::string& curr
     app.db().write([&](SQLite::Database& c) { exec(c, "UPDATE users SET password_hash = ? WHERE id = ?", hash, user_id); });
 }
 
-void record_presence(App& app, std::int64_t user_id, const std::string& platform) {
+void record_presence(App& app, std::int64_t user_id, const std::string& requested_platform) {
+    const std::string platform = known_platform_or_web(requested_platform);
     const std::int64_t now = app.now();
     app.db().write([&](SQLite::Database& c) {
         exec(c, "UPDATE users SET last_platform = ?, last_opened_at = ?, last_seen_at = ? WHERE id = ?", platform, now, now,

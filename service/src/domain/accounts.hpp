@@ -16,6 +16,9 @@ constexpr std::size_t kMinPasswordLength = 8;
 constexpr std::size_t kMaxPasswordLength = 256;
 constexpr std::int64_t kOnlineWindowSeconds = 90;
 
+/** The user an access token names; 401 for a bad token or a gone user, 403 when blocked. */
+User user_for_access_token(App& app, const std::string& token);
+
 /** After a consumed code: finds or creates the account and answers the tokens. */
 nlohmann::json sign_in_with_code(App& app, const CodeTarget& target, const std::optional<std::string>& name);
 
@@ -34,6 +37,7 @@ void change_own_password(App& app, std::int64_t user_id, const std::string& curr
 /** Throws 422 unless the password is acceptable. */
 void check_new_password(const std::string& password);
 
+/** Marks the user online now on `platform` (an unknown platform counts as "web"). */
 void record_presence(App& app, std::int64_t user_id, const std::string& platform);
 
 }  // namespace quillmere::service

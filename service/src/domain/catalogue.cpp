@@ -1,7 +1,9 @@
 #include "domain/catalogue.hpp"
 
+#include "domain/errors.hpp"
 #include "domain/users.hpp"
-#include "http/input.hpp"
+#include "files/covers.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::service {
@@ -45,10 +47,13 @@ nlohmann::json book_from_row(SQLite::Database& c, SQLite::Statement& row, const 
         book["category"] = {{"id", id_text(row.getColumn(10).getInt64())}, {"name", row.getColumn(11).getString()}};
         book["book_group"] = row.getColumn(11).getString();
     }
-    const auto cover = media_url(optional_text(row.getColumn(18)), "covers");
-    book["cover_image_url"] = cover;
-    book["cover_image_md"] = cover;
-    book["cover_image_sm"] = cover;
+    const auto cover = optional_text(row.getColumn(18));
+    auto cover_url = [&](CoverSize size) {
+        return media_url(cover ? std::optional(cover_file_name(*cover, size)) : std::nullopt, "covers");
+    };
+    book["cover_image_url"] = cover_url(CoverSize::full);
+    book["cover_image_md"] = cover_url(CoverSize::medium);
+    book["cover_image_sm"] = cover_url(CoverSize::small);
     if (admin_fields) book["pdf_path"] = row.getColumn(17).isNull() ? nlohmann::json(nullptr) : nlohmann::json("books/" + row.getColumn(17).getString());
 
     nlohmann::json tags = nlohmann::json::array();
@@ -174,6 +179,30 @@ std::string authors_text(SQLite::Database& c, std::int64_t book_id) {
         text += rows.getColumn(0).getString();
     }
     return text;
+}
+
+nlohmann::json list_books(App& app, const BookQuery& query, const Viewer& viewer) {
+    return app.db().read([&](SQLite::Database& c) { return list_books(c, query, viewer); });
+}
+
+nlohmann::json book_for(App& app, std::int64_t id, const Viewer& viewer) {
+    auto book = app.db().read([&](SQLite::Database& c) { return find_book(c, id, viewer); });
+    if (!book) throw not_found("Book not found");
+    return *book;
+}
+
+nlohmann::json library_books(App& app, std::int64_t user_id, const std::optional<std::string>& search) {
+    return app.db().read([&](SQLite::Database& c) { return library_books(c, user_id, search); });
+}
+
+nlohmann::json list_categories(App& app) {
+    return app.db().read([](SQLite::Database& c) { return list_categories(c); });
+}
+
+nlohmann::json person_for(App& app, std::int64_t person_id, const Viewer& viewer) {
+    auto person = app.db().read([&](SQLite::Database& c) { return person_with_books(c, person_id, viewer); });
+    if (!person) throw not_found("Person not found");
+    return *person;
 }
 
 }  // namespace quillmere::service

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/app.hpp"
 #include "storage/database.hpp"
 
 namespace quillmere::service {
@@ -51,6 +52,16 @@ nlohmann::json list_categories(SQLite::Database& c);
 
 /** "a، b" of the book's authors. */
 std::string authors_text(SQLite::Database& c, std::int64_t book_id);
+
+// The same reads, each in its own read transaction, for callers outside the domain.
+
+nlohmann::json list_books(App& app, const BookQuery& query, const Viewer& viewer);
+/** One book as `find_book` sees it; 404 when it is not there for this viewer. */
+nlohmann::json book_for(App& app, std::int64_t id, const Viewer& viewer);
+nlohmann::json library_books(App& app, std::int64_t user_id, const std::optional<std::string>& search);
+nlohmann::json list_categories(App& app);
+/** A person with their books; 404 when there is no such person. */
+nlohmann::json person_for(App& app, std::int64_t person_id, const Viewer& viewer);
 
 /** A LIKE pattern matching `text` anywhere, with wildcards escaped (use ESCAPE '\'). */
 std::string like_pattern(const std::string& text);

@@ -6,7 +6,7 @@
 #include "domain/catalogue.hpp"
 #include "domain/errors.hpp"
 #include "domain/packages.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 
 namespace quillmere::service {
 

@@ -26,24 +26,45 @@ bool take_digit(const std::string& text, std::size_t& i, std::string& out) {
     return false;
 }
 
-}  // namespace
+struct TypedNumber {
+    std::string digits;  // ASCII
+    bool plus = false;   // began with "+"
+};
 
-std::optional<std::string> normalise_phone(const std::string& typed) {
-    std::string digits;
-    bool plus = false;
+/** The digits of a number written with spaces, dashes, brackets and a leading "+"; nullopt otherwise. */
+std::optional<TypedNumber> read_number(const std::string& typed) {
+    TypedNumber number;
     for (std::size_t i = 0; i < typed.size();) {
         const char c = typed[i];
-        if (take_digit(typed, i, digits)) continue;
-        if (c == '+' && digits.empty() && !plus) plus = true;
+        if (take_digit(typed, i, number.digits)) continue;
+        if (c == '+' && number.digits.empty() && !number.plus) number.plus = true;
         else if (c != ' ' && c != '-' && c != '(' && c != ')') return std::nullopt;
         ++i;
     }
+    return number;
+}
+
+}  // namespace
+
+std::optional<std::string> normalise_phone(const std::string& typed) {
+    const auto number = read_number(typed);
+    if (!number) return std::nullopt;
+    const std::string& digits = number->digits;
+    const bool plus = number->plus;
     if (digits.size() == 11 && digits.rfind("09", 0) == 0) return "98" + digits.substr(1);
     if (digits.size() == 12 && digits.rfind("989", 0) == 0) return digits;
     if (digits.size() == 14 && digits.rfind("00989", 0) == 0) return digits.substr(2);
     if (digits.size() == 10 && digits[0] == '9' && !plus) return "98" + digits;
     if (plus && digits.size() >= 8 && digits.size() <= 15 && digits[0] != '0') return digits;
     return std::nullopt;
+}
+
+std::optional<std::string> phone_search_digits(const std::string& typed) {
+    const auto number = read_number(typed);
+    if (!number) return std::nullopt;
+    const auto first = number->digits.find_first_not_of('0');
+    if (first == std::string::npos) return std::nullopt;
+    return number->digits.substr(first);
 }
 
 std::optional<std::string> normalise_email(const std::string& typed) {

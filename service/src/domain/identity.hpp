@@ -14,6 +14,14 @@ namespace quillmere::service {
  */
 std::optional<std::string> normalise_phone(const std::string& typed);
 
+/**
+ * The digits of a whole or partial number as an administrator might type it
+ * ("0912 123", "+98 912", Persian or Arabic-Indic digits) in ASCII, without the
+ * leading zeros of a trunk or international prefix; nullopt when the text is
+ * not a number.
+ */
+std::optional<std::string> phone_search_digits(const std::string& typed);
+
 /** Lower-cased address when it looks like one, else nullopt. */
 std::optional<std::string> normalise_email(const std::string& typed);
 

@@ -2,7 +2,6 @@
 
 #include "domain/errors.hpp"
 #include "domain/identity.hpp"
-#include "http/input.hpp"
 #include "util/crypto.hpp"
 
 namespace quillmere::service {
@@ -21,26 +20,24 @@ ApiError too_many(const std::string& code, const std::string& message, std::int6
 
 }  // namespace
 
-CodeTarget code_target_from(const App& app, const nlohmann::json& body) {
-    const std::string channel = body.contains("channel") && body["channel"].is_string() ? body["channel"].get<std::string>() : "phone";
-    auto text_of = [&](const char* key) -> std::string {
-        if (!body.contains(key) || !body[key].is_string()) throw invalid(std::string("'") + key + "' is required");
-        std::string value = trim(body[key].get<std::string>());
-        if (value.empty() || value.size() > 254) throw invalid(std::string("'") + key + "' is required");
-        return value;
+CodeTarget code_target(const App& app, const std::string& channel, const std::optional<std::string>& phone,
+                       const std::optional<std::string>& email) {
+    auto text_of = [](const std::optional<std::string>& value, const char* key) -> std::string {
+        if (!value || value->empty()) throw invalid(std::string("'") + key + "' is required");
+        return *value;
     };
     if (channel == "phone") {
-        const std::string typed = text_of("phone");
-        auto phone = normalise_phone(typed);
-        if (!phone) throw invalid("Invalid phone number");
-        return {channel, *phone, typed};
+        const std::string typed = text_of(phone, "phone");
+        auto stored = normalise_phone(typed);
+        if (!stored) throw invalid("Invalid phone number");
+        return {channel, *stored, typed};
     }
     if (channel == "email") {
         if (!app.config().email_otp) throw invalid("Codes by e-mail are not available");
-        const std::string typed = text_of("email");
-        auto email = normalise_email(typed);
-        if (!email) throw invalid("Invalid e-mail address");
-        return {channel, *email, typed};
+        const std::string typed = text_of(email, "email");
+        auto stored = normalise_email(typed);
+        if (!stored) throw invalid("Invalid e-mail address");
+        return {channel, *stored, typed};
     }
     throw invalid("'channel' must be \"phone\" or \"email\"");
 }

@@ -21,8 +21,9 @@ struct CodeTarget {
     std::string key() const { return channel + ":" + normalised; }
 };
 
-/** Reads `channel` and `phone` or `email` from a body; 422 for bad input. */
-CodeTarget code_target_from(const App& app, const nlohmann::json& body);
+/** Where a code goes: the channel ("phone" or "email") and what the user typed for it; 422 for bad input. */
+CodeTarget code_target(const App& app, const std::string& channel, const std::optional<std::string>& phone,
+                       const std::optional<std::string>& email);
 
 /** Sends a new code unless the cooldown or a cap forbids it (429). */
 nlohmann::json request_code(App& app, const CodeTarget& target, const std::string& client_address);

@@ -1,7 +1,8 @@
 #include "domain/packages.hpp"
 
+#include "domain/errors.hpp"
 #include "domain/users.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::service {
@@ -73,6 +74,16 @@ std::optional<nlohmann::json> find_package(SQLite::Database& c, std::int64_t id,
     if (!package["published"].get<bool>() && !include_unpublished && !(viewer.user_id && owns_package(c, *viewer.user_id, id)))
         return std::nullopt;
     return package;
+}
+
+nlohmann::json list_packages(App& app, const PackageQuery& query, const Viewer& viewer) {
+    return app.db().read([&](SQLite::Database& c) { return list_packages(c, query, viewer); });
+}
+
+nlohmann::json package_for(App& app, std::int64_t id, const Viewer& viewer) {
+    auto package = app.db().read([&](SQLite::Database& c) { return find_package(c, id, viewer, viewer.admin); });
+    if (!package) throw not_found("Package not found");
+    return *package;
 }
 
 }  // namespace quillmere::service

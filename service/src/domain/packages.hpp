@@ -23,6 +23,10 @@ nlohmann::json list_packages(SQLite::Database& c, const PackageQuery& query, con
 /** One package with its `books`; nullopt when missing or (for non-admins) unpublished. */
 std::optional<nlohmann::json> find_package(SQLite::Database& c, std::int64_t id, const Viewer& viewer, bool include_unpublished);
 
+nlohmann::json list_packages(App& app, const PackageQuery& query, const Viewer& viewer);
+/** A package for a viewer (unpublished ones for administrators only); 404 otherwise. */
+nlohmann::json package_for(App& app, std::int64_t id, const Viewer& viewer);
+
 bool owns_package(SQLite::Database& c, std::int64_t user_id, std::int64_t package_id);
 
 }  // namespace quillmere::service

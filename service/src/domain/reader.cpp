@@ -2,7 +2,7 @@
 
 #include "domain/catalogue.hpp"
 #include "domain/errors.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::service {
@@ -22,15 +22,6 @@ const char* const kHighlightColumns = "id, book_id, page_number, text, color, x_
 
 void check_page(const ReadableBook& book, std::int64_t page) {
     if (page < 1 || (book.page_count > 0 && page > book.page_count)) throw invalid("'page_number' is outside the book");
-}
-
-/** A percentage given as a number (rounded), or null; 422 outside -1000..1000. */
-std::optional<std::int64_t> percent_of(const nlohmann::json& body, const char* key) {
-    if (!body.contains(key) || body[key].is_null()) return std::nullopt;
-    if (!body[key].is_number()) throw invalid(std::string("'") + key + "' must be a number");
-    const double value = body[key].get<double>();
-    if (!(value >= -1000 && value <= 1000)) throw invalid(std::string("'") + key + "' is out of range");
-    return static_cast<std::int64_t>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
 }  // namespace
@@ -55,22 +46,11 @@ nlohmann::json list_highlights(App& app, std::int64_t user_id, std::int64_t book
     });
 }
 
-nlohmann::json add_highlight(App& app, const User& user, const nlohmann::json& body) {
-    if (!body.contains("book_id")) throw invalid("'book_id' is required");
-    const std::int64_t book_id = id_from_json(body["book_id"], "book_id");
-    if (!body.contains("page_number") || !body["page_number"].is_number_integer()) throw invalid("'page_number' must be a whole number");
-    const std::int64_t page = body["page_number"].get<std::int64_t>();
-    if (!body.contains("text") || !body["text"].is_string()) throw invalid("'text' must be a text");
-    const std::string text = body["text"].get<std::string>();
-    if (text.size() > 256 * 1024) throw invalid("'text' is too long");
-    std::string color = body.contains("color") && body["color"].is_string() ? body["color"].get<std::string>() : "#FCD34D";
-    if (color.size() > 32) throw invalid("'color' is too long");
-    const auto x = percent_of(body, "x_percent"), y = percent_of(body, "y_percent");
-    const auto w = percent_of(body, "w_percent"), h = percent_of(body, "h_percent");
+nlohmann::json add_highlight(App& app, const User& user, const NewHighlight& h) {
     return app.db().write([&](SQLite::Database& c) {
-        check_page(readable_book(c, user, book_id), page);
+        check_page(readable_book(c, user, h.book_id), h.page_number);
         exec(c, "INSERT INTO highlights (user_id, book_id, page_number, text, color, x_percent, y_percent, w_percent, h_percent, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             user.id, book_id, page, text, color, x, y, w, h, app.now());
+             user.id, h.book_id, h.page_number, h.text, h.color, h.x_percent, h.y_percent, h.w_percent, h.h_percent, app.now());
         auto row = query(c, std::string("SELECT ") + kHighlightColumns + " FROM highlights WHERE id = ?", c.getLastInsertRowid());
         row.executeStep();
         return highlight_from_row(row);

@@ -19,8 +19,20 @@ struct ReadableBook {
 };
 ReadableBook readable_book(SQLite::Database& c, const User& user, std::int64_t book_id);
 
+constexpr std::int64_t kMaxPageNumber = 1'000'000;
+constexpr std::size_t kMaxHighlightTextBytes = 256 * 1024;
+
+/** A highlight, stroke or note as the reader sends it; percentages are of the page, rounded. */
+struct NewHighlight {
+    std::int64_t book_id = 0;
+    std::int64_t page_number = 0;
+    std::string text;
+    std::string color = "#FCD34D";
+    std::optional<std::int64_t> x_percent, y_percent, w_percent, h_percent;
+};
+
 nlohmann::json list_highlights(App& app, std::int64_t user_id, std::int64_t book_id);
-nlohmann::json add_highlight(App& app, const User& user, const nlohmann::json& body);
+nlohmann::json add_highlight(App& app, const User& user, const NewHighlight& highlight);
 void delete_highlight(App& app, std::int64_t user_id, std::int64_t id);
 
 nlohmann::json list_bookmarks(App& app, std::int64_t user_id, std::int64_t book_id);

@@ -4,23 +4,10 @@
 #include "domain/catalogue.hpp"
 #include "domain/errors.hpp"
 #include "domain/users.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::service {
-
-nlohmann::json list_users(App& app, const std::optional<std::string>& search) {
-    return app.db().read([&](SQLite::Database& c) {
-        const auto pattern = search ? std::optional(like_pattern(*search)) : std::nullopt;
-        auto rows = query(c, std::string("SELECT ") + kUserColumns +
-                                 " FROM users WHERE ?1 IS NULL OR name LIKE ?1 ESCAPE '\\' OR phone LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\' "
-                                 "ORDER BY id DESC",
-                          pattern);
-        nlohmann::json users = nlohmann::json::array();
-        while (rows.executeStep()) users.push_back(admin_user_record(c, read_user(rows)));
-        return nlohmann::json{{"users", users}, {"total", scalar(c, "SELECT COUNT(*) FROM users").value_or(0)}};
-    });
-}
 
 nlohmann::json user_library(App& app, std::int64_t user_id) {
     return app.db().read([&](SQLite::Database& c) {

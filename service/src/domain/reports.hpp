@@ -11,7 +11,6 @@
 
 namespace quillmere::service {
 
-nlohmann::json list_users(App& app, const std::optional<std::string>& search);
 nlohmann::json user_library(App& app, std::int64_t user_id);
 nlohmann::json sales_stats(App& app, std::int64_t limit);
 nlohmann::json purchases_report(App& app, const std::optional<std::string>& q, const std::string& type, std::int64_t page,

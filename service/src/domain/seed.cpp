@@ -2,8 +2,8 @@
 
 #include "domain/admin_books.hpp"
 #include "domain/admin_packages.hpp"
+#include "domain/book_media.hpp"
 #include "domain/taxonomy.hpp"
-#include "files/book_files.hpp"
 #include "render/demo.hpp"
 
 namespace quillmere::service {
@@ -20,7 +20,7 @@ struct DemoBook {
     bool featured;
     int category;  // index into the groups
     std::uint32_t colour;
-    nlohmann::json credits;
+    std::map<std::string, std::vector<std::string>> credits;
     std::vector<int> tags;
     const char* description;
 };
@@ -31,13 +31,13 @@ bool seed_demo(App& app) {
     const bool empty = app.db().read([](SQLite::Database& c) { return !scalar(c, "SELECT 1 FROM books LIMIT 1"); });
     if (!empty) return false;
 
-    std::vector<std::string> groups, tags;
+    std::vector<std::int64_t> groups, tags;
     int order = 0;
     for (const char* name : {"Restorative Dentistry", "Oral Surgery", "Orthodontics", "Medical Sciences"})
-        groups.push_back(create_taxonomy(app, Taxonomy::categories, name, order++)["id"]);
+        groups.push_back(std::stoll(create_taxonomy(app, Taxonomy::categories, name, order++)["id"].get<std::string>()));
     order = 0;
     for (const char* name : {"Clinical", "Exam prep", "Atlas", "Reference"})
-        tags.push_back(create_taxonomy(app, Taxonomy::tags, name, order++)["id"]);
+        tags.push_back(std::stoll(create_taxonomy(app, Taxonomy::tags, name, order++)["id"].get<std::string>()));
 
     const std::vector<DemoBook> books{
         {"Dental Anatomy Atlas", 2'500'000, 24, 5, "individual", true, true, 0, 0x2a6f97,
@@ -65,34 +65,51 @@ bool seed_demo(App& app) {
          {{"authors", {"Dr. Maryam Hosseini"}}}, {2},
          "Unpublished draft: visible to administrators only."},
     };
-    std::vector<std::string> ids;
+    std::vector<std::int64_t> ids;
     for (const DemoBook& demo : books) {
-        nlohmann::json tag_ids = nlohmann::json::array();
-        for (int tag : demo.tags) tag_ids.push_back(tags[static_cast<std::size_t>(tag)]);
-        const nlohmann::json body{{"title", demo.title}, {"price", demo.price}, {"preview_pages", demo.preview},
-                                  {"language", "English"}, {"format", "PDF"}, {"edition", "1st"},
-                                  {"publication_date", "2025"}, {"category_id", groups[static_cast<std::size_t>(demo.category)]},
-                                  {"tag_ids", tag_ids}, {"credits", demo.credits}, {"description", demo.description},
-                                  {"published", demo.published}, {"featured", demo.featured}, {"sale_mode", demo.sale_mode}};
-        const std::string id = create_book(app, body)["id"];
-        ids.push_back(id);
-        const std::int64_t book_id = std::stoll(id);
+        BookChanges book;
+        book.title = demo.title;
+        book.price = demo.price;
+        book.preview_pages = demo.preview;
+        book.language = "English";
+        book.format = "PDF";
+        book.edition = "1st";
+        book.publication_date = "2025";
+        book.category_id = groups[static_cast<std::size_t>(demo.category)];
+        book.tag_ids.emplace();
+        for (int tag : demo.tags) book.tag_ids->push_back(tags[static_cast<std::size_t>(tag)]);
+        book.credits = demo.credits;
+        book.description = demo.description;
+        book.published = demo.published;
+        book.featured = demo.featured;
+        book.sale_mode = demo.sale_mode;
+        const std::int64_t book_id = std::stoll(create_book(app, book)["id"].get<std::string>());
+        ids.push_back(book_id);
         if (auto pdf = render::demo_pdf(demo.title, demo.pages, demo.colour)) store_book_pdf_bytes(app, book_id, pdf.value());
         if (auto cover = render::demo_cover_jpeg(demo.title, demo.colour)) store_cover_bytes(app, CoverOwner::book, book_id, cover.value());
     }
-    const std::vector<std::pair<nlohmann::json, std::uint32_t>> packages{
-        {{{"title", "Restorative Essentials"}, {"price", 6'000'000}, {"published", true}, {"featured", true},
-          {"category_id", groups[0]}, {"book_ids", {ids[0], ids[1], ids[6]}},
-          {"description", "Anatomy, endodontics and the clinical case companion at one price."}},
+    auto package = [&](const char* title, std::int64_t price, bool featured, int category, std::vector<std::int64_t> book_ids,
+                       const char* description) {
+        PackageChanges changes;
+        changes.title = title;
+        changes.price = price;
+        changes.published = true;
+        changes.featured = featured;
+        changes.category_id = groups[static_cast<std::size_t>(category)];
+        changes.book_ids = std::move(book_ids);
+        changes.description = description;
+        return changes;
+    };
+    const std::vector<std::pair<PackageChanges, std::uint32_t>> packages{
+        {package("Restorative Essentials", 6'000'000, true, 0, {ids[0], ids[1], ids[6]},
+                 "Anatomy, endodontics and the clinical case companion at one price."),
          0x1f4e79},
-        {{{"title", "Exam Success Bundle"}, {"price", 7'500'000}, {"published", true}, {"featured", false},
-          {"category_id", groups[3]}, {"book_ids", {ids[5], ids[3]}},
-          {"description", "Board review with orthodontic biomechanics."}},
+        {package("Exam Success Bundle", 7'500'000, false, 3, {ids[5], ids[3]}, "Board review with orthodontic biomechanics."),
          0x9c4a1a},
     };
-    for (const auto& [body, colour] : packages) {
-        const std::string id = create_package(app, body)["id"];
-        if (auto cover = render::demo_cover_jpeg(body["title"].get<std::string>(), colour))
+    for (const auto& [changes, colour] : packages) {
+        const std::string id = create_package(app, changes)["id"];
+        if (auto cover = render::demo_cover_jpeg(*changes.title, colour))
             store_cover_bytes(app, CoverOwner::package, std::stoll(id), cover.value());
     }
     return true;

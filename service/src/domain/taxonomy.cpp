@@ -2,7 +2,7 @@
 
 #include "domain/catalogue.hpp"
 #include "domain/errors.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 
 namespace quillmere::service {
 

@@ -1,7 +1,7 @@
 #include "domain/tokens.hpp"
 
 #include "domain/errors.hpp"
-#include "http/input.hpp"
+#include "util/json_ids.hpp"
 #include "util/crypto.hpp"
 
 namespace quillmere::service {
@@ -40,7 +40,9 @@ std::int64_t verify_access_token(const App& app, const std::string& token) {
             !claims["sub"].is_string())
             throw unauthorized("Invalid token");
         if (claims["exp"].get<std::int64_t>() <= app.now()) throw unauthorized("Token expired");
-        return id_from_json(claims["sub"], "sub");
+        auto id = id_from_json(claims["sub"]);
+        if (!id) throw unauthorized("Invalid token");
+        return *id;
     } catch (const ApiError& error) {
         if (error.status == 401) throw;
         throw unauthorized("Invalid token");

@@ -1,6 +1,6 @@
 #include "domain/users.hpp"
 
-#include "http/input.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::service {

@@ -1,7 +1,7 @@
 #include "domain/wallet.hpp"
 
 #include "domain/errors.hpp"
-#include "http/input.hpp"
+#include "util/text.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"
 

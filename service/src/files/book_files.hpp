@@ -1,29 +1,23 @@
-// The files of books and packages: PDFs (checked and counted by the renderer in
-// a child process), cover images, and the cache of rendered pages.
+// The files of books and packages on disk: PDFs (checked and counted by the
+// renderer in a child process), cover images and the cache name of a book.
+// Nothing here knows the database; the domain records what is stored.
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
-
-#include "domain/app.hpp"
-#include "files/uploads.hpp"
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quillmere::service {
 
-/** Stores an uploaded PDF as the book's file; answers its page count. 422 for a non-PDF or broken PDF. */
-std::int64_t store_book_pdf(App& app, std::int64_t book_id, Upload& upload);
+/** The page count of a PDF file; 422 for a file that is not a readable PDF. */
+std::int64_t checked_pdf_pages(const std::filesystem::path& pdf, const std::string& head);
 
-/** Stores PDF bytes made by the service itself (demo content). */
-std::int64_t store_book_pdf_bytes(App& app, std::int64_t book_id, const std::vector<std::uint8_t>& bytes);
+/** Writes bytes to a new file; throws when the disk refuses. */
+void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
-enum class CoverOwner { book, package };
-
-/** Stores an uploaded image as the cover; answers its media path. */
-std::string store_cover(App& app, CoverOwner owner, std::int64_t id, Upload& upload);
-std::string store_cover_bytes(App& app, CoverOwner owner, std::int64_t id, const std::vector<std::uint8_t>& jpeg);
-
-/** The stored PDF of a book, or nullopt when none was uploaded. */
-std::optional<std::filesystem::path> book_pdf_path(App& app, SQLite::Database& c, std::int64_t book_id);
+/** Removes a stored file if it is there; a missing file is no failure. */
+void remove_stored(const std::filesystem::path& path);
 
 /** The cache's name for a book. */
 inline std::string page_cache_key(std::int64_t book_id) { return "b" + std::to_string(book_id); }

@@ -20,14 +20,13 @@ void TempFile::move_to(const fs::path& target) {
     path_.clear();
 }
 
-Upload receive_upload(App& app, const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit) {
-    if (!request.is_multipart_form_data()) throw invalid("Send the file as multipart form data in the field \"file\"");
-    Upload upload{TempFile(app.data_dir() / "tmp" / ("upload-" + random_token(12))), 0, {}};
+Upload receive_upload(const fs::path& temp_folder, const MultipartSource& source, std::size_t limit) {
+    Upload upload{TempFile(temp_folder / ("upload-" + random_token(12))), 0, {}};
     std::ofstream out(upload.file.path(), std::ios::binary);
     bool in_file_part = false, seen_file = false, over_limit = false;
-    reader(
-        [&](const httplib::MultipartFormData& part) {
-            in_file_part = part.name == "file" && !seen_file;
+    source(
+        [&](const std::string& part_name) {
+            in_file_part = part_name == "file" && !seen_file;
             seen_file = seen_file || in_file_part;
             return true;
         },

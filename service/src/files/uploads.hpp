@@ -3,12 +3,10 @@
 // so memory stays bounded whatever the size. Stored files are named by the service.
 #pragma once
 
-#include <httplib.h>
-
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
-
-#include "domain/app.hpp"
 
 namespace quillmere::service {
 
@@ -36,8 +34,15 @@ struct Upload {
     std::string head;  // the first bytes, for type checks
 };
 
-/** Streams the "file" part to a temporary file; 413 beyond `limit`, 422 without a file. */
-Upload receive_upload(App& app, const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit);
+/** Called at the start of each part of a multipart body with the part's name. */
+using PartStart = std::function<bool(const std::string& part_name)>;
+/** Called with the bytes of the current part; false stops reading. */
+using PartData = std::function<bool(const char* data, std::size_t length)>;
+/** Reads a multipart body, calling the two functions as it goes. */
+using MultipartSource = std::function<void(const PartStart&, const PartData&)>;
+
+/** Streams the "file" part to a temporary file in `temp_folder`; 413 beyond `limit`, 422 without a file. */
+Upload receive_upload(const std::filesystem::path& temp_folder, const MultipartSource& source, std::size_t limit);
 
 enum class ImageKind { jpeg, png, webp };
 

@@ -1,7 +1,7 @@
 #include "http/auth.hpp"
 
+#include "domain/accounts.hpp"
 #include "domain/errors.hpp"
-#include "domain/tokens.hpp"
 
 namespace quillmere::service {
 
@@ -10,11 +10,7 @@ std::optional<User> optional_user(App& app, const httplib::Request& request) {
     const std::string header = request.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) throw unauthorized("Invalid token");
-    const std::int64_t id = verify_access_token(app, header.substr(prefix.size()));
-    auto user = app.db().read([&](SQLite::Database& c) { return find_user(c, id); });
-    if (!user) throw unauthorized("Invalid token");
-    if (user->is_blocked) throw forbidden("Your account has been blocked. Please contact support.");
-    return user;
+    return user_for_access_token(app, header.substr(prefix.size()));
 }
 
 User require_user(App& app, const httplib::Request& request) {

@@ -60,6 +60,19 @@ bool version_exempt(const std::string& path) {
     return path == "/api/health" || starts_with(path, "/api/app/") || starts_with(path, "/api/wallet/mock-pay");
 }
 
+bool chunked(const httplib::Request& request) {
+    return request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+}
+
+void treat_unstated_body_as_empty(const httplib::Request& request) {
+    if (request.has_header("Content-Length") || chunked(request)) return;
+    // Browsers send a PATCH or DELETE without a body with neither header; the
+    // server would otherwise wait for the connection to close to find the body's
+    // end, and answer 400 once its read timed out. The request object is the
+    // server's own, not a constant, so the header can be added here.
+    const_cast<httplib::Request&>(request).set_header("Content-Length", "0");
+}
+
 }  // namespace
 
 std::optional<int> compare_versions(const std::string& a, const std::string& b) {
@@ -69,6 +82,7 @@ std::optional<int> compare_versions(const std::string& a, const std::string& b) 
 }
 
 bool answer_before_routing(const Config& config, const httplib::Request& request, httplib::Response& response) {
+    treat_unstated_body_as_empty(request);
     const bool api = starts_with(request.path, "/api/") || request.path == "/api";
     if (!api) return false;
     add_cors_headers(config, request, response);
@@ -87,7 +101,7 @@ bool answer_before_routing(const Config& config, const httplib::Request& request
             response.set_header("Connection", "close");
             return true;
         }
-    } else if (limit == kMaxJsonBodyBytes && request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+    } else if (limit == kMaxJsonBodyBytes && chunked(request)) {
         // JSON bodies must state their length so that they can be refused before they are read.
         send_json(response, {{"detail", "A Content-Length is required"}}, 411);
         response.set_header("Connection", "close");

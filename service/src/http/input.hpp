@@ -1,4 +1,5 @@
-// Reading request input with clear 422 answers: JSON bodies, query values and ids.
+// Reading request input with clear 422 answers: JSON bodies, query values, ids
+// and uploaded files. Every rule of what a value may be lives here, once.
 //
 //   JsonBody body(request);
 //   auto name = body.text("name", 100);          // nullopt when absent or null
@@ -13,35 +14,48 @@
 #include <string>
 #include <vector>
 
+#include "files/uploads.hpp"
+
 namespace quillmere::service {
 
-constexpr std::int64_t kMaxRials = 1'000'000'000'000'000;  // a sane ceiling far below 2^63
+/** A member that may be absent (no change), null (clear) or a value. */
+template <class T>
+using Nullable = std::optional<std::optional<T>>;
 
 class JsonBody {
 public:
     /** Parses the request body; an empty body is an empty object. */
     explicit JsonBody(const httplib::Request& request);
+    /** Wraps an already parsed value (tests, nested objects); 422 unless it is an object. */
+    explicit JsonBody(nlohmann::json value);
 
     bool has(const std::string& key) const;
     /** A string member (trimmed) of at most `max_length` bytes; nullopt when absent or null. */
     std::optional<std::string> text(const std::string& key, std::size_t max_length, bool trim = true) const;
     std::string required_text(const std::string& key, std::size_t max_length) const;
+    /** A trimmed string member where null and "" both mean "none". */
+    Nullable<std::string> nullable_text(const std::string& key, std::size_t max_length) const;
+    /** A whole number (3 and 3.0 alike) within [min, max]; nullopt when absent or null. */
     std::optional<std::int64_t> integer(const std::string& key, std::int64_t min, std::int64_t max) const;
+    std::int64_t required_integer(const std::string& key, std::int64_t min, std::int64_t max) const;
+    /** A percentage of a page, any number within -1000..1000, rounded; nullopt when absent or null. */
+    std::optional<std::int64_t> percent(const std::string& key) const;
     std::optional<bool> boolean(const std::string& key) const;
     /** An id given as a number or a decimal string; nullopt when absent, null or "". */
     std::optional<std::int64_t> id(const std::string& key) const;
-    /** A list of ids (numbers or decimal strings); nullopt when absent. */
+    std::int64_t required_id(const std::string& key) const;
+    /** An id where null and "" mean "none". */
+    Nullable<std::int64_t> nullable_id(const std::string& key) const;
+    /** A list of ids (numbers or decimal strings); nullopt when absent or null. */
     std::optional<std::vector<std::int64_t>> id_list(const std::string& key, std::size_t max_items = 1000) const;
-    const nlohmann::json& raw() const { return value_; }
+    /** An object member, or nullopt when absent or null. */
+    std::optional<nlohmann::json> object(const std::string& key) const;
 
 private:
     nlohmann::json value_;
 };
 
-/** An id from a value that may be a number or a decimal string; throws 422 otherwise. */
-std::int64_t id_from_json(const nlohmann::json& value, const std::string& what);
-
-/** The id captured by the route's regex group `index`. */
+/** The id captured by the route's regex group `index`; 404 for one that cannot exist. */
 std::int64_t path_id(const httplib::Request& request, std::size_t index = 1);
 
 /** Query parameters with range checks; nullopt when missing or empty. */
@@ -51,9 +65,8 @@ std::optional<std::string> query_text(const httplib::Request& request, const std
                                       std::size_t max_length = 200);
 std::optional<bool> query_boolean(const httplib::Request& request, const std::string& key);
 
-/** Decimal text of an id, the form every record carries. */
-inline std::string id_text(std::int64_t id) { return std::to_string(id); }
-
-std::string trim(const std::string& text);
+/** Streams the multipart part "file" of an upload into `temp_folder`; 422 for other bodies. */
+Upload receive_file(const httplib::Request& request, const httplib::ContentReader& reader,
+                    const std::filesystem::path& temp_folder, std::size_t limit);
 
 }  // namespace quillmere::service

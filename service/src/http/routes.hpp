@@ -1,21 +1,19 @@
-// Route groups by area; each registers its paths below /api on the router.
+// The route table by area; each answers its rows of the table below /api.
 #pragma once
+
+#include <vector>
 
 #include "http/router.hpp"
 
 namespace quillmere::service {
 
-void register_auth_routes(Router& router);
-void register_catalogue_routes(Router& router);
-void register_package_routes(Router& router);
-void register_commerce_routes(Router& router);
-void register_wallet_routes(Router& router);
-void register_reader_routes(Router& router);
-void register_admin_user_routes(Router& router);
-void register_admin_catalogue_routes(Router& router);
-void register_admin_taxonomy_routes(Router& router);
-void register_admin_report_routes(Router& router);
-void register_release_routes(Router& router);
-void register_page_routes(Router& router);
+std::vector<Route> auth_routes();
+std::vector<Route> catalogue_routes();
+std::vector<Route> wallet_routes();
+std::vector<Route> reader_routes();
+std::vector<Route> page_routes();
+std::vector<Route> admin_user_routes();
+std::vector<Route> admin_catalogue_routes();
+std::vector<Route> release_routes();
 
 }  // namespace quillmere::service

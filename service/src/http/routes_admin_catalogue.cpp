@@ -1,163 +1,176 @@
 // /admin books with their files, groups, tags, people and packages.
 #include "domain/admin_books.hpp"
 #include "domain/admin_packages.hpp"
-#include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
-#include "domain/packages.hpp"
+#include "domain/book_media.hpp"
+#include "domain/money.hpp"
 #include "domain/taxonomy.hpp"
-#include "files/book_files.hpp"
-#include "http/auth.hpp"
 #include "http/input.hpp"
 #include "http/response.hpp"
 #include "http/routes.hpp"
+#include "util/text.hpp"
 
 namespace quillmere::service {
 
 namespace {
 
-const Viewer kAdminViewer{std::nullopt, true};
+constexpr std::size_t kMaxCreditedName = 200;
 
-nlohmann::json admin_book(App& app, std::int64_t id) {
-    auto book = app.db().read([&](SQLite::Database& c) { return book_record_by_id(c, id, kAdminViewer, true); });
-    if (!book) throw not_found("Book not found");
-    return *book;
+/** Credits: each role holds a list of names, given as texts or as {"name": …}; blank names are skipped. */
+std::map<std::string, std::vector<std::string>> read_credits(const nlohmann::json& credits) {
+    std::map<std::string, std::vector<std::string>> names;
+    for (const auto& [role, people] : credits.items()) {
+        if (!people.is_array()) throw invalid("Each credit role must hold a list of names");
+        auto& list = names[role];
+        for (const auto& person : people) {
+            const nlohmann::json name_value = person.is_object() ? person.value("name", nlohmann::json()) : person;
+            if (!name_value.is_string()) throw invalid("Credit names must be texts");
+            const std::string name = trim(name_value.get<std::string>());
+            if (name.empty()) continue;
+            if (name.size() > kMaxCreditedName) throw invalid("A credited name is too long");
+            list.push_back(name);
+        }
+    }
+    return names;
 }
 
-void register_taxonomy(Router& router, const std::string& base, Taxonomy kind) {
-    App& app = router.app();
-    router.get(base, [&app, kind](const auto& req, auto& res) {
-        require_admin(app, req);
-        send_json(res, list_taxonomy(app, kind));
-    });
-    router.post(base, [&app, kind](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        send_json(res, create_taxonomy(app, kind, body.required_text("name", 200), body.integer("sort_order", -1'000'000, 1'000'000).value_or(0)), 201);
-    });
-    router.patch(base + R"(/(\d{1,18}))", [&app, kind](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        auto name = body.text("name", 200);
-        if (name && name->empty()) throw invalid("'name' is required");
-        update_taxonomy(app, kind, path_id(req), name, body.integer("sort_order", -1'000'000, 1'000'000));
-        send_json(res, {{"ok", true}});
-    });
-    router.del(base + R"(/(\d{1,18}))", [&app, kind](const auto& req, auto& res) {
-        require_admin(app, req);
-        delete_taxonomy(app, kind, path_id(req));
-        send_json(res, {{"ok", true}});
-    });
+BookChanges read_book(const JsonBody& body) {
+    BookChanges book;
+    if (body.has("title")) book.title = body.text("title", kMaxTitleLength).value_or("");
+    book.price = body.integer("price", 0, kMaxRials);
+    book.preview_pages = body.integer("preview_pages", 0, kMaxPreviewPages);
+    book.language = body.nullable_text("language", 200);
+    book.format = body.nullable_text("format", 200);
+    book.publication_date = body.nullable_text("publication_date", 200);
+    book.edition = body.nullable_text("edition", 200);
+    book.description = body.nullable_text("description", kMaxDescriptionLength);
+    book.physical_url = body.nullable_text("physical_url", 2000);
+    book.published = body.boolean("published");
+    book.featured = body.boolean("featured");
+    if (body.has("sale_mode")) book.sale_mode = body.text("sale_mode", 20).value_or("individual");
+    book.category_id = body.nullable_id("category_id");
+    book.tag_ids = body.id_list("tag_ids");
+    if (body.has("credits")) book.credits = read_credits(body.object("credits").value_or(nlohmann::json::object()));
+    return book;
+}
+
+PackageChanges read_package(const JsonBody& body) {
+    PackageChanges package;
+    if (body.has("title")) package.title = body.text("title", kMaxTitleLength).value_or("");
+    package.description = body.nullable_text("description", kMaxDescriptionLength);
+    package.price = body.integer("price", 0, kMaxRials);
+    package.published = body.boolean("published");
+    package.featured = body.boolean("featured");
+    package.category_id = body.nullable_id("category_id");
+    package.book_ids = body.id_list("book_ids");
+    return package;
+}
+
+void add_taxonomy(std::vector<Route>& routes, const std::string& base, Taxonomy kind) {
+    const std::string one = base + R"(/(\d{1,18}))";
+    routes.push_back({"GET", base, Access::admin, Body::none, [kind](App& app, const auto&, auto& res, const Caller&) {
+                          send_json(res, list_taxonomy(app, kind));
+                      }});
+    routes.push_back({"POST", base, Access::admin, Body::json, [kind](App& app, const auto& req, auto& res, const Caller&) {
+                          JsonBody body(req);
+                          send_json(res, create_taxonomy(app, kind, body.required_text("name", 200),
+                                                         body.integer("sort_order", -1'000'000, 1'000'000).value_or(0)),
+                                    201);
+                      }});
+    routes.push_back({"PATCH", one, Access::admin, Body::json, [kind](App& app, const auto& req, auto& res, const Caller&) {
+                          JsonBody body(req);
+                          auto name = body.text("name", 200);
+                          if (name && name->empty()) throw invalid("'name' is required");
+                          update_taxonomy(app, kind, path_id(req), name, body.integer("sort_order", -1'000'000, 1'000'000));
+                          send_json(res, {{"ok", true}});
+                      }});
+    routes.push_back({"DELETE", one, Access::admin, Body::none, [kind](App& app, const auto& req, auto& res, const Caller&) {
+                          delete_taxonomy(app, kind, path_id(req));
+                          send_json(res, {{"ok", true}});
+                      }});
+}
+
+Route cover_upload(const std::string& pattern, CoverOwner owner) {
+    return {pattern, Access::admin,
+            [owner](App& app, const auto& req, auto& res, const Caller&, const auto& reader) {
+                const std::int64_t id = path_id(req);
+                // 404 before taking in the file.
+                if (owner == CoverOwner::book) admin_book(app, id);
+                else admin_package(app, id);
+                Upload upload = receive_file(req, reader, upload_folder(app), kMaxImageBytes);
+                const std::string url = store_cover(app, owner, id, upload);
+                if (owner == CoverOwner::book) return send_json(res, {{"book", admin_book(app, id)}, {"cover_image_url", url}});
+                send_json(res, {{"cover_image_url", url}});
+            }};
 }
 
 }  // namespace
 
-void register_admin_catalogue_routes(Router& router) {
-    App& app = router.app();
-
-    router.get("/api/admin/books", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        BookQuery q;
-        q.include_unpublished = true;
-        q.search = query_text(req, "search");
-        q.limit = 10'000;
-        send_json(res, app.db().read([&](SQLite::Database& c) { return list_books(c, q, kAdminViewer); }));
-    });
-    router.get(R"(/api/admin/books/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        send_json(res, admin_book(app, path_id(req)));
-    });
-    router.post("/api/admin/books", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        send_json(res, create_book(app, body.raw()), 201);
-    });
-    router.patch(R"(/api/admin/books/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        send_json(res, update_book(app, path_id(req), body.raw()));
-    });
-    router.del(R"(/api/admin/books/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        const std::int64_t id = path_id(req);
-        delete_book(app, id);
-        app.pages().forget_book(page_cache_key(id));
-        send_json(res, {{"ok", true}});
-    });
-
-    router.upload(R"(/api/admin/books/(\d{1,18})/upload-pdf)", [&app](const auto& req, auto& res, const auto& reader) {
-        require_admin(app, req);
-        const std::int64_t id = path_id(req);
-        admin_book(app, id);  // 404 before taking in the file
-        Upload upload = receive_upload(app, req, reader, kMaxPdfBytes);
-        const std::int64_t pages = store_book_pdf(app, id, upload);
-        send_json(res, {{"book", admin_book(app, id)}, {"page_count", pages}});
-    });
-    router.upload(R"(/api/admin/books/(\d{1,18})/upload-cover)", [&app](const auto& req, auto& res, const auto& reader) {
-        require_admin(app, req);
-        const std::int64_t id = path_id(req);
-        admin_book(app, id);
-        Upload upload = receive_upload(app, req, reader, kMaxImageBytes);
-        const std::string url = store_cover(app, CoverOwner::book, id, upload);
-        send_json(res, {{"book", admin_book(app, id)}, {"cover_image_url", url}});
-    });
-
-    register_taxonomy(router, "/api/admin/categories", Taxonomy::categories);
-    router.get("/api/admin/tags/search", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        send_json(res, search_tags(app, query_text(req, "q"), query_integer(req, "limit", 1, 200).value_or(20)));
-    });
-    register_taxonomy(router, "/api/admin/tags", Taxonomy::tags);
-
-    router.get("/api/admin/people", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        send_json(res, list_people(app, query_text(req, "search"), query_integer(req, "limit", 1, 1000).value_or(100),
-                                   query_integer(req, "offset", 0, INT64_MAX / 2).value_or(0)));
-    });
-    router.get("/api/admin/people/search", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        send_json(res, search_people(app, query_text(req, "q"), query_integer(req, "limit", 1, 200).value_or(20)));
-    });
-    router.del(R"(/api/admin/people/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        delete_person(app, path_id(req));
-        send_json(res, {{"ok", true}});
-    });
-
-    router.get("/api/admin/packages", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        PackageQuery q;
-        q.include_unpublished = true;
-        q.search = query_text(req, "search");
-        send_json(res, {{"packages", app.db().read([&](SQLite::Database& c) { return list_packages(c, q, kAdminViewer); })}});
-    });
-    router.get(R"(/api/admin/packages/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        const std::int64_t id = path_id(req);
-        auto package = app.db().read([&](SQLite::Database& c) { return find_package(c, id, kAdminViewer, true); });
-        if (!package) throw not_found("Package not found");
-        send_json(res, *package);
-    });
-    router.post("/api/admin/packages", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        send_json(res, create_package(app, body.raw()), 201);
-    });
-    router.patch(R"(/api/admin/packages/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        JsonBody body(req);
-        send_json(res, update_package(app, path_id(req), body.raw()));
-    });
-    router.del(R"(/api/admin/packages/(\d{1,18}))", [&app](const auto& req, auto& res) {
-        require_admin(app, req);
-        delete_package(app, path_id(req));
-        send_json(res, {{"ok", true}});
-    });
-    router.upload(R"(/api/admin/packages/(\d{1,18})/upload-cover)", [&app](const auto& req, auto& res, const auto& reader) {
-        require_admin(app, req);
-        const std::int64_t id = path_id(req);
-        Upload upload = receive_upload(app, req, reader, kMaxImageBytes);
-        send_json(res, {{"cover_image_url", store_cover(app, CoverOwner::package, id, upload)}});
-    });
+std::vector<Route> admin_catalogue_routes() {
+    std::vector<Route> routes{
+        {"GET", "/api/admin/books", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) { send_json(res, admin_books(app, query_text(req, "search"))); }},
+        {"GET", R"(/api/admin/books/(\d{1,18}))", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) { send_json(res, admin_book(app, path_id(req))); }},
+        {"POST", "/api/admin/books", Access::admin, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller&) { send_json(res, create_book(app, read_book(JsonBody(req))), 201); }},
+        {"PATCH", R"(/api/admin/books/(\d{1,18}))", Access::admin, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, update_book(app, path_id(req), read_book(JsonBody(req))));
+         }},
+        {"DELETE", R"(/api/admin/books/(\d{1,18}))", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             delete_book(app, path_id(req));
+             send_json(res, {{"ok", true}});
+         }},
+        {R"(/api/admin/books/(\d{1,18})/upload-pdf)", Access::admin,
+         [](App& app, const auto& req, auto& res, const Caller&, const auto& reader) {
+             const std::int64_t id = path_id(req);
+             admin_book(app, id);  // 404 before taking in the file
+             Upload upload = receive_file(req, reader, upload_folder(app), kMaxPdfBytes);
+             const std::int64_t pages = store_book_pdf(app, id, upload);
+             send_json(res, {{"book", admin_book(app, id)}, {"page_count", pages}});
+         }},
+        cover_upload(R"(/api/admin/books/(\d{1,18})/upload-cover)", CoverOwner::book),
+        {"GET", "/api/admin/tags/search", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, search_tags(app, query_text(req, "q"), query_integer(req, "limit", 1, 200).value_or(20)));
+         }},
+        {"GET", "/api/admin/people", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, list_people(app, query_text(req, "search"), query_integer(req, "limit", 1, 1000).value_or(100),
+                                        query_integer(req, "offset", 0, INT64_MAX / 2).value_or(0)));
+         }},
+        {"GET", "/api/admin/people/search", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, search_people(app, query_text(req, "q"), query_integer(req, "limit", 1, 200).value_or(20)));
+         }},
+        {"DELETE", R"(/api/admin/people/(\d{1,18}))", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             delete_person(app, path_id(req));
+             send_json(res, {{"ok", true}});
+         }},
+        {"GET", "/api/admin/packages", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) { send_json(res, admin_packages(app, query_text(req, "search"))); }},
+        {"GET", R"(/api/admin/packages/(\d{1,18}))", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) { send_json(res, admin_package(app, path_id(req))); }},
+        {"POST", "/api/admin/packages", Access::admin, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, create_package(app, read_package(JsonBody(req))), 201);
+         }},
+        {"PATCH", R"(/api/admin/packages/(\d{1,18}))", Access::admin, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             send_json(res, update_package(app, path_id(req), read_package(JsonBody(req))));
+         }},
+        {"DELETE", R"(/api/admin/packages/(\d{1,18}))", Access::admin, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             delete_package(app, path_id(req));
+             send_json(res, {{"ok", true}});
+         }},
+        cover_upload(R"(/api/admin/packages/(\d{1,18})/upload-cover)", CoverOwner::package),
+    };
+    add_taxonomy(routes, "/api/admin/categories", Taxonomy::categories);
+    add_taxonomy(routes, "/api/admin/tags", Taxonomy::tags);
+    return routes;
 }
 
 }  // namespace quillmere::service

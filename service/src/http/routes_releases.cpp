@@ -5,14 +5,16 @@
 
 namespace quillmere::service {
 
-void register_release_routes(Router& router) {
-    App& app = router.app();
+std::vector<Route> release_routes() {
+    std::vector<Route> routes;
     for (const std::string kind : {"desktop", "android"}) {
-        router.get("/api/app/" + kind + "-release", [&app, kind](const auto&, auto& res) {
-            res.set_header("Cache-Control", "no-cache");
-            send_json(res, release_manifest(app, kind));
-        });
+        routes.push_back({"GET", "/api/app/" + kind + "-release", Access::anyone, Body::none,
+                          [kind](App& app, const auto&, auto& res, const Caller&) {
+                              res.set_header("Cache-Control", "no-cache");
+                              send_json(res, release_manifest(app, kind));
+                          }});
     }
+    return routes;
 }
 
 }  // namespace quillmere::service

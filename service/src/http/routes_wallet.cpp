@@ -1,7 +1,6 @@
 // /wallet: balance, history, charges, and the sandbox payment page that settles them.
 #include "domain/errors.hpp"
 #include "domain/wallet.hpp"
-#include "http/auth.hpp"
 #include "http/input.hpp"
 #include "http/response.hpp"
 #include "http/routes.hpp"
@@ -52,60 +51,53 @@ button{font-size:1rem;padding:.7rem 1.2rem;margin:.3rem .3rem 0 0;border-radius:
 
 }  // namespace
 
-void register_wallet_routes(Router& router) {
-    App& app = router.app();
-
-    router.get("/api/wallet/balance", [&app](const auto& req, auto& res) {
-        send_json(res, wallet_balance(app, require_user(app, req).id));
-    });
-
-    router.get("/api/wallet/transactions", [&app](const auto& req, auto& res) {
-        const User user = require_user(app, req);
-        send_json(res, wallet_transactions(app, user.id, query_integer(req, "page", 1, 1'000'000).value_or(1),
-                                           query_integer(req, "limit", 1, 100).value_or(20)));
-    });
-
-    router.post("/api/wallet/charge", [&app](const auto& req, auto& res) {
-        const User user = require_user(app, req);
-        JsonBody body(req);
-        const auto amount = body.integer("amount", kMinChargeRials, kMaxChargeRials);
-        if (!amount) throw invalid("'amount' is required");
-        send_json(res, start_charge(app, user.id, *amount));
-    });
-
-    router.post("/api/wallet/verify", [&app](const auto& req, auto& res) {
-        const User user = require_user(app, req);
-        JsonBody body(req);
-        const std::string authority = body.required_text("authority", 64);
-        send_json(res, verify_charge(app, user.id, authority));
-    });
-
-    // The payment page opens in a browser without the app's token: the random,
-    // single-use authority is what identifies the charge.
-    router.get("/api/wallet/mock-pay", [&app](const auto& req, auto& res) {
-        const std::string authority = req.get_param_value("authority");
-        auto charge = plausible_authority(authority) ? find_charge(app, authority) : std::nullopt;
-        if (!charge) {
-            res.status = 404;
-            res.set_content("<!doctype html><title>Payment not found</title><p>Payment not found.</p>", "text/html; charset=utf-8");
-            return;
-        }
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(payment_page(authority, *charge), "text/html; charset=utf-8");
-    });
-
-    router.post("/api/wallet/mock-pay", [&app](const auto& req, auto& res) {
-        const std::string authority = req.get_param_value("authority");
-        const std::string action = req.get_param_value("action");
-        if (!plausible_authority(authority)) throw not_found("Payment not found");
-        const ChargeOutcome outcome =
-            action == "pay" ? ChargeOutcome::paid : (action == "cancel" ? ChargeOutcome::cancelled : ChargeOutcome::failed);
-        auto status = settle_charge(app, authority, outcome);
-        if (!status) throw not_found("Payment not found");
-        const char* result = *status == "paid" ? "success" : (*status == "cancelled" ? "cancelled" : "failed");
-        // A second submission of a settled charge changes nothing; it only reports how it ended.
-        res.set_redirect(std::string("/wallet?payment=") + result, 303);
-    });
+std::vector<Route> wallet_routes() {
+    return {
+        {"GET", "/api/wallet/balance", Access::user, Body::none,
+         [](App& app, const auto&, auto& res, const Caller& caller) { send_json(res, wallet_balance(app, caller->id)); }},
+        {"GET", "/api/wallet/transactions", Access::user, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller& caller) {
+             send_json(res, wallet_transactions(app, caller->id, query_integer(req, "page", 1, 1'000'000).value_or(1),
+                                                query_integer(req, "limit", 1, 100).value_or(20)));
+         }},
+        {"POST", "/api/wallet/charge", Access::user, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller& caller) {
+             const std::int64_t amount = JsonBody(req).required_integer("amount", kMinChargeRials, kMaxChargeRials);
+             send_json(res, start_charge(app, caller->id, amount));
+         }},
+        {"POST", "/api/wallet/verify", Access::user, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller& caller) {
+             const std::string authority = JsonBody(req).required_text("authority", 64);
+             send_json(res, verify_charge(app, caller->id, authority));
+         }},
+        // The payment page opens in a browser without the app's token: the random,
+        // single-use authority is what identifies the charge.
+        {"GET", "/api/wallet/mock-pay", Access::anyone, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             const std::string authority = req.get_param_value("authority");
+             auto charge = plausible_authority(authority) ? find_charge(app, authority) : std::nullopt;
+             if (!charge) {
+                 res.status = 404;
+                 res.set_content("<!doctype html><title>Payment not found</title><p>Payment not found.</p>", "text/html; charset=utf-8");
+                 return;
+             }
+             res.set_header("Cache-Control", "no-store");
+             res.set_content(payment_page(authority, *charge), "text/html; charset=utf-8");
+         }},
+        {"POST", "/api/wallet/mock-pay", Access::anyone, Body::form,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             const std::string authority = req.get_param_value("authority");
+             const std::string action = req.get_param_value("action");
+             if (!plausible_authority(authority)) throw not_found("Payment not found");
+             const ChargeOutcome outcome =
+                 action == "pay" ? ChargeOutcome::paid : (action == "cancel" ? ChargeOutcome::cancelled : ChargeOutcome::failed);
+             auto status = settle_charge(app, authority, outcome);
+             if (!status) throw not_found("Payment not found");
+             const char* result = *status == "paid" ? "success" : (*status == "cancelled" ? "cancelled" : "failed");
+             // A second submission of a settled charge changes nothing; it only reports how it ended.
+             res.set_redirect(std::string("/wallet?payment=") + result, 303);
+         }},
+    };
 }
 
 }  // namespace quillmere::service

@@ -3,12 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "domain/book_media.hpp"
 #include "domain/releases.hpp"
 #include "domain/seed.hpp"
 #include "files/uploads.hpp"
 #include "http/gate.hpp"
 #include "http/response.hpp"
-#include "http/routes.hpp"
+#include "http/router.hpp"
 #include "http/site.hpp"
 
 namespace quillmere::service {
@@ -35,6 +36,7 @@ Server::Server(Config config) : app_(std::make_unique<App>(std::move(config))) {
     // wait for the client's delayed acknowledgement (about 40 ms each).
     http_.set_tcp_nodelay(true);
     ensure_release_files(*app_);
+    complete_cover_sizes(*app_);
     if (app_->config().seed_demo) seed_demo(*app_);
     register_routes();
 }
@@ -55,16 +57,7 @@ void Server::register_routes() {
         send_json(response, {{"status", "ok"}});
     });
 
-    Router router(http_, *app_);
-    register_auth_routes(router);
-    register_catalogue_routes(router);
-    register_package_routes(router);
-    register_wallet_routes(router);
-    register_reader_routes(router);
-    register_page_routes(router);
-    register_admin_user_routes(router);
-    register_admin_catalogue_routes(router);
-    register_release_routes(router);
+    install_routes(http_, *app_, api_routes());
 
     // Anything else below /api is an unknown call, never the site's entry page.
     http_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {

@@ -1,0 +1,90 @@
+// The route table as a whole: administrators' routes refuse everybody else, and
+// routes that take no body answer a request that states no body length at all.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+
+#include "http/router.hpp"
+#include "service_fixture.hpp"
+
+namespace quillmere::service::testing {
+namespace {
+
+using RoutesTest = ServiceTest;
+
+/** A concrete path for a route pattern: every captured group becomes "1". */
+std::string sample_path(const Route& route) {
+    return std::regex_replace(route.pattern, std::regex(R"(\([^)]*\))"), "1");
+}
+
+/** Sends `request` as it is over a fresh connection kept open; answers the status line, or "" on silence. */
+std::string raw_status_line(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Shorter than the server's own read timeout: waiting for a body that never comes shows as silence.
+    timeval timeout{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+        char buffer[512];
+        while (answer.find("\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST_F(RoutesTest, EveryAdminRouteIsForAdministratorsOnlyAndRefusesEverybodyElse) {
+    const std::string customer = sign_in("09125000001").access_token;
+    int admin_routes = 0;
+    for (const Route& route : api_routes()) {
+        const bool below_admin = route.pattern.rfind("/api/admin/", 0) == 0;
+        EXPECT_EQ(below_admin, route.access == Access::admin) << route.method << ' ' << route.pattern;
+        if (route.access != Access::admin) continue;
+        ++admin_routes;
+        const std::string path = sample_path(route);
+        const json body = route.body == Body::json ? json::object() : json(nullptr);
+        EXPECT_EQ(call(route.method, path, body, customer).status, 403) << route.method << ' ' << path;
+        EXPECT_EQ(call(route.method, path, body).status, 401) << route.method << ' ' << path;
+    }
+    EXPECT_GT(admin_routes, 0);
+}
+
+TEST_F(RoutesTest, RoutesWithoutABodyAnswerRequestsThatStateNoBodyLength) {
+    const Session admin = sign_in_admin();
+    // The values these routes need; everything else answers 200 or 404 for the sample id.
+    const std::map<std::string, std::string> queries{{"/api/admin/users/1/balance", "?balance=5"},
+                                                     {"/api/admin/users/1/block", "?blocked=false"}};
+    int checked = 0;
+    for (const Route& route : api_routes()) {
+        if (route.body != Body::none) continue;
+        std::string path = sample_path(route);
+        if (auto query = queries.find(path); query != queries.end()) path += query->second;
+        // As Chromium sends a PATCH or DELETE without a body: neither Content-Length nor Transfer-Encoding.
+        const std::string request = route.method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                    admin.access_token + "\r\nConnection: keep-alive\r\n\r\n";
+        const std::string status = raw_status_line(port(), request);
+        const bool answered = status == "HTTP/1.1 200 OK" || status == "HTTP/1.1 404 Not Found";
+        EXPECT_TRUE(answered) << route.method << ' ' << path << ": \"" << status << '"';
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // The two calls of the user screen really took effect.
+    const json me = call("GET", "/api/admin/users/" + admin.user_id, nullptr, admin.access_token).body;
+    EXPECT_EQ(me["balance"], 5);
+    EXPECT_EQ(me["is_blocked"], false);
+}
+
+}  // namespace
+}  // namespace quillmere::service::testing
