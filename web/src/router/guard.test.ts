@@ -2,7 +2,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { setI18nLocale } from '@/plugins/i18n'
-import { createRouteGuard, documentTitleFor, readIntroSeen, type GuardContext } from './guard'
+import { createRouteGuard, documentTitleFor, type GuardContext } from './guard'
 import { routes } from './routes'
 
 const signedOut: GuardContext = { signedIn: false, isAdmin: false, nativeHost: false, introSeen: false }
@@ -108,26 +108,5 @@ describe('documentTitleFor', () => {
   ])('%j in %s is %j', (meta, language, expected) => {
     setI18nLocale(language)
     expect(documentTitleFor({ meta })).toBe(expected)
-  })
-})
-
-describe('readIntroSeen', () => {
-  it.each([
-    ['"1" stored', () => ({ getItem: () => '1' }), true],
-    ['nothing stored', () => ({ getItem: () => null }), false],
-    ['another value', () => ({ getItem: () => 'yes' }), false],
-    ['no storage', () => undefined, true],
-    [
-      'storage that throws',
-      () => ({
-        getItem: () => {
-          throw new Error('denied')
-        },
-      }),
-      true,
-    ],
-  ])('%s: %s', (_case, storage, expected) => {
-    vi.spyOn(globalThis, 'localStorage', 'get').mockImplementation(storage as unknown as () => Storage)
-    expect(readIntroSeen()).toBe(expected)
   })
 })

@@ -3,13 +3,10 @@
 import { ref } from 'vue'
 import type { NavigationGuardWithThis, RouteLocationNormalized, RouteLocationRaw, Router } from 'vue-router'
 import { isNativeHost } from '@/platform'
-import { readLocalOr } from '@/platform/storage'
+import { hasSeenIntro } from '@/platform/appIntro'
 import { hasMessage, t } from '@/plugins/i18n'
 import { useAuthStore } from '@/stores/auth'
 import { paths } from './paths'
-
-/** Local storage key: "1" once the first-run introduction has been seen. */
-export const INTRO_SEEN_KEY = 'quillmere_app_intro_v1'
 
 /**
  * The title chosen at the last navigation. The root component hands it to the
@@ -24,11 +21,6 @@ export interface GuardContext {
   isAdmin: boolean
   nativeHost: boolean
   introSeen: boolean
-}
-
-/** Whether the introduction was seen; storage that is missing or throws counts as seen. */
-export function readIntroSeen(): boolean {
-  return readLocalOr(INTRO_SEEN_KEY, '1') === '1'
 }
 
 /** The document title for a route: its `nav` text and the app title, or the app title alone. */
@@ -73,7 +65,7 @@ export function currentGuardContext(): GuardContext {
     signedIn: auth.isAuthenticated,
     isAdmin: auth.isAdmin,
     nativeHost: isNativeHost(),
-    introSeen: readIntroSeen(),
+    introSeen: hasSeenIntro(),
   }
 }
 
