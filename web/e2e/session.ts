@@ -10,8 +10,8 @@ interface TokenAnswer {
   user: Record<string, unknown>
 }
 
-function lastCodeFor(phone: string): string {
-  const outbox = process.env.QUILLMERE_E2E_OUTBOX
+/** The last code the service sent to `phone`, read from its outbox. */
+export function lastCodeFor(phone: string, outbox = process.env.QUILLMERE_E2E_OUTBOX): string {
   if (!outbox) throw new Error('the end-to-end set-up did not name an outbox')
   const lines = readFileSync(outbox, 'utf8').trim().split('\n')
   const line = lines.reverse().find((entry) => entry.startsWith(`${phone} `))

@@ -60,7 +60,10 @@ describe('useOtpListener', () => {
   })
 
   it.each([
-    ['an explicit abort (verifying, changing the number or mode)', (otp: ReturnType<typeof useOtpListener>) => otp.abort()],
+    [
+      'an explicit abort (verifying, changing the number or mode)',
+      (otp: ReturnType<typeof useOtpListener>) => otp.abort(),
+    ],
     ['a second start', (otp: ReturnType<typeof useOtpListener>) => otp.start()],
     ['a reset', (otp: ReturnType<typeof useOtpListener>) => otp.reset()],
   ])('%s aborts the running listen, whose code is then dropped', async (_case, interrupt) => {

@@ -41,4 +41,14 @@ describe('paths', () => {
     expect(router.resolve(paths.loginThen('/cart?from=book')).query).toEqual({ redirect: '/cart?from=book' })
     expect([homePath(true), homePath(false)]).toEqual(['/books', '/'])
   })
+
+  it.each([
+    [false, undefined, 'Login', {}],
+    [false, '/cart', 'Login', { redirect: '/cart' }],
+    [true, undefined, 'Login', { mode: 'register' }],
+    [true, '/cart', 'Login', { mode: 'register', redirect: '/cart' }],
+  ])('the sign-in screen, registering %s, redirect %s', (registering, redirect, name, query) => {
+    const target = router.resolve(paths.signInMode(registering, redirect))
+    expect([target.name, target.query]).toEqual([name, query])
+  })
 })

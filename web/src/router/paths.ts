@@ -2,11 +2,14 @@
 // guard link with these instead of writing paths by hand; the route table in
 // routes.ts is the one place that spells the patterns.
 //   <RouterLink :to="paths.book(book.id)">   router.push(paths.loginThen(route.fullPath))
-import type { RouteLocationRaw } from 'vue-router'
+import type { LocationQueryValue, RouteLocationRaw } from 'vue-router'
 import { readerPath } from '@/platform'
 
 /** An identifier as the service gives it; it goes into paths unchanged. */
 type Id = string | number
+
+/** A `redirect` query value as the router hands it over. */
+type RedirectQuery = LocationQueryValue | LocationQueryValue[]
 
 export const paths = {
   landing: '/',
@@ -39,6 +42,14 @@ export const paths = {
   reader: (id: Id, page?: number | string | null) => readerPath(id, page),
   /** The sign-in screen, coming back to `target` (a full path with its query) afterwards. */
   loginThen: (target: string): RouteLocationRaw => ({ path: '/login', query: { redirect: target } }),
+  /** The sign-in screen (registration mode when `registering`), passing a `redirect` query on when given. */
+  signInMode: (registering: boolean, redirect?: RedirectQuery): RouteLocationRaw => ({
+    path: '/login',
+    query: {
+      ...(registering && { mode: 'register' }),
+      ...(redirect !== undefined && redirect !== null && { redirect }),
+    },
+  }),
 } as const
 
 /** Where signed-in users start: the store; signed-out ones: the public start page. */

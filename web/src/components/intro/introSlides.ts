@@ -10,7 +10,11 @@ export interface IntroSlide {
 
 export const INTRO_SLIDES: readonly IntroSlide[] = [
   { image: '/landing/landing-hero.jpg', titleKey: 'appIntro.slide1Title', bodyKey: 'appIntro.slide1Body' },
-  { image: '/landing/landing-app-phone.jpg', titleKey: 'appIntro.slide2Title', bodyKey: 'appIntro.slide2Body' },
+  {
+    image: '/landing/landing-app-phone.jpg',
+    titleKey: 'appIntro.slide2Title',
+    bodyKey: 'appIntro.slide2Body',
+  },
   { image: '/landing/landing-about.jpg', titleKey: 'appIntro.slide3Title', bodyKey: 'appIntro.slide3Body' },
 ]
 
