@@ -9,6 +9,7 @@
 #include <poppler-page.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <turbojpeg.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -121,34 +122,83 @@ static void pdftoppm_jpeg(benchmark::State& state) {
 }
 BENCHMARK(pdftoppm_jpeg)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
 
-// Opening the document and rendering the page in this process, no encoding:
-// what the first render costs beyond this is the child process and the JPEG.
-static void poppler_render_only(benchmark::State& state) {
-    const auto& space = workspace();
+// Opening the document and rendering the page in this process, as the workers
+// do it: poppler's own copy of the bitmap included.
+poppler::image render_in_process(const fs::path& pdf, int width) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
+    std::unique_ptr<poppler::page> page(document->create_page(bench_page - 1));
+    poppler::rectf box = page->page_rect(poppler::crop_box);
+    PageGeometry geometry = fit_page(box.width(), box.height(), width);
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_bgr24);
+    return renderer.render_page(page.get(), geometry.dpi, geometry.dpi, 0, 0, geometry.width, geometry.height);
+}
+
+// Keep freed bitmaps in the heap as the workers do, so the in-process
+// baselines never pay for fresh pages and the comparison stays strict.
+void keep_heap_warm() {
     poppler::set_debug_error_function(ignore_message, nullptr);
-    // Keep freed bitmaps in the heap as the workers do, so this baseline never
-    // pays for fresh pages and the comparison stays strict.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    int width = static_cast<int>(state.range(0));
+}
+
+// The render alone, no encoding: what the first render costs beyond this is
+// the worker hand-off and the JPEG.
+static void poppler_render_only(benchmark::State& state) {
+    const auto& space = workspace();
+    keep_heap_warm();
     double started = cpu_seconds();
     for (auto _ : state) {
-        std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_file(space.pdf.string()));
-        std::unique_ptr<poppler::page> page(document->create_page(bench_page - 1));
-        poppler::rectf box = page->page_rect(poppler::crop_box);
-        PageGeometry geometry = fit_page(box.width(), box.height(), width);
-        poppler::page_renderer renderer;
-        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-        renderer.set_image_format(poppler::image::format_bgr24);
-        poppler::image image = renderer.render_page(page.get(), geometry.dpi, geometry.dpi, 0, 0,
-                                                    geometry.width, geometry.height);
+        poppler::image image = render_in_process(space.pdf, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(image.const_data());
     }
     report_cpu(state, started);
 }
 BENCHMARK(poppler_render_only)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+// The same render plus the service's JPEG settings (quality 85, 4:2:0, fast
+// DCT) in this process: splits the first render's extra into encode and hand-off.
+static void poppler_render_and_jpeg(benchmark::State& state) {
+    const auto& space = workspace();
+    keep_heap_warm();
+    tjhandle encoder = tjInitCompress();
+    double started = cpu_seconds();
+    for (auto _ : state) {
+        poppler::image image = render_in_process(space.pdf, static_cast<int>(state.range(0)));
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        tjCompress2(encoder, reinterpret_cast<const unsigned char*>(image.const_data()), image.width(),
+                    image.bytes_per_row(), image.height(), TJPF_BGR, &jpeg, &size, TJSAMP_420, 85, TJFLAG_FASTDCT);
+        benchmark::DoNotOptimize(jpeg);
+        tjFree(jpeg);
+    }
+    report_cpu(state, started);
+    tjDestroy(encoder);
+}
+BENCHMARK(poppler_render_and_jpeg)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+// The encode alone, of one rendered page, again and again: its CPU time is the
+// steadiest figure of the JPEG's share when the machine is busy.
+static void jpeg_encode_only(benchmark::State& state) {
+    const auto& space = workspace();
+    keep_heap_warm();
+    const poppler::image image = render_in_process(space.pdf, static_cast<int>(state.range(0)));
+    tjhandle encoder = tjInitCompress();
+    double started = cpu_seconds();
+    for (auto _ : state) {
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        tjCompress2(encoder, reinterpret_cast<const unsigned char*>(image.const_data()), image.width(),
+                    image.bytes_per_row(), image.height(), TJPF_BGR, &jpeg, &size, TJSAMP_420, 85, TJFLAG_FASTDCT);
+        benchmark::DoNotOptimize(jpeg);
+        tjFree(jpeg);
+    }
+    report_cpu(state, started);
+    tjDestroy(encoder);
+}
+BENCHMARK(jpeg_encode_only)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
 
 static void cached_page(benchmark::State& state) {
     const auto& space = workspace();
@@ -183,11 +233,12 @@ public:
 
 void print_ratio(const RecordingReporter& reporter, const std::string& width) {
     const std::string first = "first_render_and_encode/" + width;
-    for (auto [other, goal] : {std::pair{"pdftoppm_jpeg/", 0.75}, {"poppler_render_only/", 1.15}}) {
+    for (auto [other, goal] : {std::pair{"pdftoppm_jpeg/", 0.75}, {"poppler_render_only/", 1.15}, {"poppler_render_and_jpeg/", 0.0}}) {
         const std::string name = other + width;
         if (!reporter.wall_ms.contains(first) || !reporter.wall_ms.contains(name)) continue;
-        std::printf("%-9s first render / %-26s %.2f  (goal <= %.2f)\n", (width + " px:").c_str(),
-                    name.c_str(), reporter.wall_ms.at(first) / reporter.wall_ms.at(name), goal);
+        const double ratio = reporter.wall_ms.at(first) / reporter.wall_ms.at(name);
+        if (goal > 0) std::printf("%-9s first render / %-30s %.2f  (goal <= %.2f)\n", (width + " px:").c_str(), name.c_str(), ratio, goal);
+        else std::printf("%-9s first render / %-30s %.2f  (the hand-off)\n", (width + " px:").c_str(), name.c_str(), ratio);
     }
 }
 
