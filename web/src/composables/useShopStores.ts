@@ -11,10 +11,13 @@ interface CartStoreLike {
 }
 
 interface WalletStoreLike {
+  balance: number
   fetchBalance(): Promise<unknown> | unknown
 }
 
-const cartModules = import.meta.glob<{ useCartStore?: () => CartStoreLike }>('@/stores/cart.ts', { eager: true })
+const cartModules = import.meta.glob<{ useCartStore?: () => CartStoreLike }>('@/stores/cart.ts', {
+  eager: true,
+})
 const walletModules = import.meta.glob<{ useWalletStore?: () => WalletStoreLike }>('@/stores/wallet.ts', {
   eager: true,
 })
@@ -33,12 +36,17 @@ export interface ShopStores {
   forgetCartInMemory(): void
   /** Start loading the wallet balance, without waiting for it. */
   startBalanceFetch(): void
+  /** The wallet balance in Rials; null while no wallet store is built in. */
+  balance: Readonly<Ref<number | null>>
+  /** Load the wallet balance and wait for it; failures stay with the wallet store. */
+  fetchBalance(): Promise<void>
 }
 
 export function useShopStores(): ShopStores {
   const cart = useCartStore?.()
   const wallet = useWalletStore?.()
   const none = ref(0)
+  const noBalance = ref(null)
   return {
     cartCount: cart ? computed(() => cart.items.length) : none,
     cartPulse: cart ? computed(() => cart.pulseId) : none,
@@ -55,6 +63,14 @@ export function useShopStores(): ShopStores {
         .catch(() => {
           // The wallet screen shows balance failures; the layout only starts the fetch.
         })
+    },
+    balance: wallet ? computed(() => wallet.balance) : noBalance,
+    async fetchBalance() {
+      try {
+        await wallet?.fetchBalance()
+      } catch {
+        // The wallet store keeps its own error; the last balance stays on screen.
+      }
     },
   }
 }
