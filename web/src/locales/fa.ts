@@ -384,7 +384,7 @@ const fa: MessageSchema = {
     accountBlocked: 'حساب شما مسدود شده است. لطفاً با پشتیبانی تماس بگیرید.',
     termsAgreePrefix: 'با ادامه،',
     termsLink: 'شرایط و قوانین',
-    termsAgreeSuffix: 'را میپذیرید.',
+    termsAgreeSuffix: 'را می‌پذیرید.',
   },
   help: {
     gettingStarted: {

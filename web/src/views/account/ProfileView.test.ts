@@ -15,6 +15,8 @@ vi.mock('@/api/auth', async (importOriginal) => ({
   uploadAvatar: vi.fn(),
 }))
 
+vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 1_250_000 })) }))
+
 const api = vi.mocked(authApi)
 
 function user(fields: Partial<UserRecord> = {}): UserRecord {
@@ -128,6 +130,11 @@ describe('ProfileView', () => {
     api.getAuthOptions.mockResolvedValue({ email_otp_enabled: enabled })
     const { wrapper } = await openProfile()
     expect(wrapper.find('[data-testid="profile-email"]').exists()).toBe(shown)
+  })
+
+  it('shows the wallet balance with its unit', async () => {
+    const { wrapper } = await openProfile()
+    expect(wrapper.get('[data-testid="profile-balance"]').text()).toBe('1,250,000 Rial')
   })
 
   it('shows "—" for a missing phone and the e-mail as the identifier', async () => {
