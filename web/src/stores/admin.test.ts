@@ -209,3 +209,16 @@ describe('uploads', () => {
     expect(admin.uploadPhase).toBe('idle')
   })
 })
+
+describe('refreshBooks', () => {
+  it('keeps an upload failure shown after a good reload, and shows a failed reload instead', async () => {
+    const admin = useAdminStore()
+    fakeHttp((config) => (config.url?.includes('upload') ? { status: 500, data: { detail: 'Disk full' } } : { data: [] }))
+    await admin.uploadPdf('1', file('a.pdf'))
+    await admin.refreshBooks()
+    expect(admin.error).toBe('Disk full')
+    fakeHttp(() => ({ networkError: true }))
+    await admin.refreshBooks()
+    expect(admin.error).toBe('Failed to load books')
+  })
+})

@@ -178,6 +178,13 @@ export const useAdminStore = defineStore('admin', {
       )
     },
 
+    /** Reload the list after an upload without hiding that upload's failure (unless the reload fails too). */
+    async refreshBooks(search: string | null = null): Promise<void> {
+      const earlier = this.error
+      await this.fetchBooks(search)
+      if (!this.error) this.error = earlier
+    },
+
     createBook(body: BookRequestBody): Promise<BookRecord | null> {
       return this.runAction(
         async () => {

@@ -1,0 +1,45 @@
+// Book and package descriptions are plain text or simple HTML written by staff.
+// `formatDescription` makes either safe to show as HTML; `sanitiseOnly` cleans
+// a description before the console saves it.
+//   <div v-html="formatDescription(book.description)" />
+import DOMPurify from 'dompurify'
+
+const TAG = /<\/?[a-z][^>]*>/i
+
+const SANITISER_CONFIG = {
+  ALLOWED_TAGS: ['p', 'br', 'div', 'h2', 'h3', 'h4', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 'blockquote', 'hr', 'a'],
+  ALLOWED_ATTR: ['href', 'title', 'target', 'rel'],
+  ADD_ATTR: ['target'],
+  ALLOW_DATA_ATTR: false,
+  FORBID_TAGS: ['style', 'script', 'iframe', 'object', 'embed', 'form', 'input', 'button', 'svg', 'math'],
+  FORBID_ATTR: ['style', 'onerror', 'onclick', 'onload'],
+}
+
+function escapeHtml(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;')
+}
+
+/** Only the allowed markup; without a document (prerendering) only the text. */
+export function sanitise(html: string): string {
+  if (typeof document === 'undefined') {
+    return escapeHtml(html.replace(/<[^>]*>/g, ' '))
+      .replace(/\s+/g, ' ')
+      .trim()
+  }
+  return String(DOMPurify.sanitize(html, SANITISER_CONFIG)).trim()
+}
+
+/** HTML to show: markup sanitised, plain text escaped with its line breaks kept. */
+export function formatDescription(text: string | null | undefined): string {
+  const trimmed = (text ?? '').trim()
+  if (!trimmed) return ''
+  if (TAG.test(trimmed)) return sanitise(trimmed)
+  return escapeHtml(trimmed).replace(/\r\n|\r|\n/g, '<br>\n')
+}
+
+/** What the console saves: markup sanitised, plain text as typed (trimmed). */
+export function sanitiseOnly(text: string | null | undefined): string {
+  const trimmed = (text ?? '').trim()
+  if (!trimmed) return ''
+  return TAG.test(trimmed) ? sanitise(trimmed) : trimmed
+}
