@@ -31,7 +31,8 @@ void set_icon_from_assets(GtkWindow* window, const AssetTable& assets) {
     if (!icon) return;
     GList* sizes = nullptr;
     for (int size : {16, 24, 32, 48, 64, 128})
-        sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+        if (GdkPixbuf* scaled = gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER))
+            sizes = g_list_append(sizes, scaled);
     gtk_window_set_icon_list(window, sizes);
     g_list_free_full(sizes, g_object_unref);
 }
