@@ -11,7 +11,8 @@ const PDF_PAGES = 40
 async function manyPagePdf(page: Page, pages: number): Promise<Buffer> {
   const sections = Array.from(
     { length: pages },
-    (_, index) => `<section style="page-break-after: always"><h1>Chapter ${index + 1}</h1><p>${'Enamel and dentin. '.repeat(200)}</p></section>`,
+    (_, index) =>
+      `<section style="page-break-after: always"><h1>Chapter ${index + 1}</h1><p>${'Enamel and dentin. '.repeat(200)}</p></section>`,
   ).join('')
   await page.setContent(`<html><body>${sections}</body></html>`)
   return page.pdf({ format: 'A4' })
@@ -50,7 +51,10 @@ async function throttleUploads(page: Page, bytesPerSecond: number): Promise<void
 }
 
 async function adminBook(request: APIRequestContext, token: string, title: string) {
-  const answer = await request.get('/api/admin/books', { params: { search: title }, headers: { Authorization: `Bearer ${token}` } })
+  const answer = await request.get('/api/admin/books', {
+    params: { search: title },
+    headers: { Authorization: `Bearer ${token}` },
+  })
   const body = await answer.json()
   const books: Array<Record<string, unknown>> = Array.isArray(body) ? body : body.books
   return books.find((book) => book.title === title)
@@ -59,10 +63,18 @@ async function adminBook(request: APIRequestContext, token: string, title: strin
 test.describe('admin book screen', () => {
   test.describe.configure({ timeout: 120_000 })
 
-  test('create a book with credits, tags, a PDF and a large cover; publish, unpublish and delete it', async ({ page, request }) => {
+  test('create a book with credits, tags, a PDF and a large cover; publish, unpublish and delete it', async ({
+    page,
+    request,
+  }) => {
     const session = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
     const auth = { Authorization: `Bearer ${session.access_token}` }
-    const existingTag = ((await (await request.get('/api/admin/tags', { headers: auth })).json()) as Array<{ id: string; name: string }>)[0]
+    const existingTag = (
+      (await (await request.get('/api/admin/tags', { headers: auth })).json()) as Array<{
+        id: string
+        name: string
+      }>
+    )[0]
     expect(existingTag).toBeTruthy()
     const pdf = await manyPagePdf(page, PDF_PAGES)
     const cover = await largeCover(page)
@@ -99,11 +111,20 @@ test.describe('admin book screen', () => {
       await authors.press('Enter')
       await expect(authors).toHaveValue('')
     }
-    await expect(form.getByTestId('credit-role-authors').getByRole('listitem')).toHaveText(['Sara Ahmadi', 'Reza Karimi'])
+    await expect(form.getByTestId('credit-role-authors').getByRole('listitem')).toHaveText([
+      'Sara Ahmadi',
+      'Reza Karimi',
+    ])
 
-    await form.getByTestId('book-pdf').locator('input[type=file]').setInputFiles({ name: 'atlas.pdf', mimeType: 'application/pdf', buffer: pdf })
+    await form
+      .getByTestId('book-pdf')
+      .locator('input[type=file]')
+      .setInputFiles({ name: 'atlas.pdf', mimeType: 'application/pdf', buffer: pdf })
     await expect(form.getByTestId('book-pages')).toHaveText('Auto from PDF')
-    await form.getByTestId('book-cover').locator('input[type=file]').setInputFiles({ name: 'atlas-cover.png', mimeType: 'image/png', buffer: cover })
+    await form
+      .getByTestId('book-cover')
+      .locator('input[type=file]')
+      .setInputFiles({ name: 'atlas-cover.png', mimeType: 'image/png', buffer: cover })
     await expect(form.getByTestId('book-cover')).toContainText('atlas-cover.jpg')
 
     // Record every phase the overlay goes through, with the percentages it showed.
@@ -112,7 +133,9 @@ test.describe('admin book screen', () => {
       ;(window as unknown as { seenPhases: string[] }).seenPhases = seen
       new MutationObserver(() => {
         const overlay = document.querySelector('[data-testid="upload-overlay"]')
-        const entry = overlay ? `${overlay.getAttribute('data-phase')} ${overlay.querySelector('h2')?.textContent?.trim()}` : 'idle'
+        const entry = overlay
+          ? `${overlay.getAttribute('data-phase')} ${overlay.querySelector('h2')?.textContent?.trim()}`
+          : 'idle'
         if (seen.at(-1) !== entry) seen.push(entry)
       }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true })
     })
@@ -124,7 +147,9 @@ test.describe('admin book screen', () => {
     // While the upload runs the form cannot be closed.
     await page.keyboard.press('Escape')
     await expect(form.getByTestId('book-save')).toBeDisabled()
-    await expect(page.getByTestId('success-notice')).toHaveText('Book created successfully', { timeout: 60_000 })
+    await expect(page.getByTestId('success-notice')).toHaveText('Book created successfully', {
+      timeout: 60_000,
+    })
     await expect(form).toHaveCount(0)
     const phases = await page.evaluate(() => (window as unknown as { seenPhases: string[] }).seenPhases)
     expect(phases).toContain('uploading Uploading atlas.pdf…')
@@ -133,8 +158,15 @@ test.describe('admin book screen', () => {
     expect(phases.at(-1)).toBe('idle')
 
     const stored = await adminBook(request, session.access_token, title)
-    expect(stored).toMatchObject({ page_count: PDF_PAGES, preview_pages: 0, price: 250000, description: '<p>Root canals</p>' })
-    expect((stored!.tags as Array<{ name: string }>).map((tag) => tag.name).sort()).toEqual([existingTag.name, newTag].sort())
+    expect(stored).toMatchObject({
+      page_count: PDF_PAGES,
+      preview_pages: 0,
+      price: 250000,
+      description: '<p>Root canals</p>',
+    })
+    expect((stored!.tags as Array<{ name: string }>).map((tag) => tag.name).sort()).toEqual(
+      [existingTag.name, newTag].sort(),
+    )
     const coverWidth = await page.evaluate(async (address) => {
       const image = new Image()
       image.src = address
@@ -166,7 +198,9 @@ test.describe('admin book screen', () => {
     await expect(publishSwitch).toHaveAttribute('aria-checked', 'true')
 
     await row.getByRole('button', { name: 'Delete' }).click()
-    await expect(page.getByRole('dialog', { name: 'Delete' })).toContainText(`Are you sure you want to delete "${title}"?`)
+    await expect(page.getByRole('dialog', { name: 'Delete' })).toContainText(
+      `Are you sure you want to delete "${title}"?`,
+    )
     await page.getByTestId('confirm-button').click()
     await expect(row).toHaveCount(0)
     expect(await adminBook(request, session.access_token, title)).toBeUndefined()
@@ -177,7 +211,16 @@ test.describe('admin book screen', () => {
     const pdf = await manyPagePdf(page, PDF_PAGES)
     const title = `Cancel test ${Date.now()}`
     const created = await request.post('/api/admin/books', {
-      data: { title, price: 0, preview_pages: 0, tag_ids: [], credits: {}, published: false, featured: false, sale_mode: 'individual' },
+      data: {
+        title,
+        price: 0,
+        preview_pages: 0,
+        tag_ids: [],
+        credits: {},
+        published: false,
+        featured: false,
+        sale_mode: 'individual',
+      },
       headers: { Authorization: `Bearer ${session.access_token}` },
     })
     expect(created.ok()).toBe(true)
@@ -197,7 +240,9 @@ test.describe('admin book screen', () => {
     await expect(overlay.getByTestId('upload-percent')).toHaveText(/^([1-9]\d?)%$/, { timeout: 20_000 })
     await overlay.getByTestId('upload-cancel').click()
     await expect(overlay).toHaveCount(0)
-    await expect(page.getByTestId('error-banner')).toHaveText('Upload cancelled. The book keeps its previous file.')
+    await expect(page.getByTestId('error-banner')).toHaveText(
+      'Upload cancelled. The book keeps its previous file.',
+    )
     const stored = await adminBook(request, session.access_token, title)
     expect(stored?.pdf_path ?? null).toBeNull()
     await expect(row).toContainText('PDF')

@@ -108,7 +108,10 @@ describe('uploads', () => {
     const admin = useAdminStore()
     fakeHttp((config) => {
       expect(config.timeout).toBe(0)
-      sendProgress(config, [{ loaded: 1, total: 3 }, { loaded: 2, total: 3 }])
+      sendProgress(config, [
+        { loaded: 1, total: 3 },
+        { loaded: 2, total: 3 },
+      ])
       seen.push([admin.uploadProgress, admin.uploadPhase])
       sendProgress(config, [{ loaded: 3, total: 3 }])
       seen.push([admin.uploadProgress, admin.uploadPhase])
@@ -169,7 +172,11 @@ describe('uploads', () => {
 
   it.each<[string, FakeAnswer, string]>([
     ['a detail text', { status: 413, data: { detail: 'Too large' } }, 'Too large'],
-    ['a validation list', { status: 422, data: { detail: [{ msg: 'not an image' }, 'empty'] } }, 'not an image, empty'],
+    [
+      'a validation list',
+      { status: 422, data: { detail: [{ msg: 'not an image' }, 'empty'] } },
+      'not an image, empty',
+    ],
     ['no detail', { networkError: true }, 'Network Error'],
   ])('a cover failing with %s reads as its text and leaves the book alone', async (_case, answer, text) => {
     fakeHttp(() => ({ data: [book('1', { cover_image_url: '/media/old.jpg' })] }))
@@ -213,7 +220,9 @@ describe('uploads', () => {
 describe('refreshBooks', () => {
   it('keeps an upload failure shown after a good reload, and shows a failed reload instead', async () => {
     const admin = useAdminStore()
-    fakeHttp((config) => (config.url?.includes('upload') ? { status: 500, data: { detail: 'Disk full' } } : { data: [] }))
+    fakeHttp((config) =>
+      config.url?.includes('upload') ? { status: 500, data: { detail: 'Disk full' } } : { data: [] },
+    )
     await admin.uploadPdf('1', file('a.pdf'))
     await admin.refreshBooks()
     expect(admin.error).toBe('Disk full')

@@ -57,7 +57,9 @@ export function coverFailureText(error: unknown): string {
   if (typeof detail === 'string') return detail || fallback
   if (Array.isArray(detail)) {
     return detail
-      .map((entry) => (entry && typeof entry === 'object' && 'msg' in entry ? String(entry.msg) : String(entry)))
+      .map((entry) =>
+        entry && typeof entry === 'object' && 'msg' in entry ? String(entry.msg) : String(entry),
+      )
       .join(', ')
   }
   return fallback
@@ -93,7 +95,12 @@ export const useAdminStore = defineStore('admin', {
      * The frame of every action: busy while `request` runs, the error cleared
      * first and set on failure (the service's text, else the fallback key).
      */
-    async runAction<T, F>(request: () => Promise<T>, fallbackKey: string, failed: F, logAs = ''): Promise<T | F> {
+    async runAction<T, F>(
+      request: () => Promise<T>,
+      fallbackKey: string,
+      failed: F,
+      logAs = '',
+    ): Promise<T | F> {
       this.loading = true
       this.error = null
       try {
@@ -140,7 +147,12 @@ export const useAdminStore = defineStore('admin', {
     },
 
     updateUserRole(id: Id, role: string): Promise<boolean> {
-      return this.changeUser(id, () => adminApi.updateUserRole(id, role), { role }, 'errors.failedToUpdateRole')
+      return this.changeUser(
+        id,
+        () => adminApi.updateUserRole(id, role),
+        { role },
+        'errors.failedToUpdateRole',
+      )
     },
 
     updateUserBalance(id: Id, balance: number): Promise<boolean> {
@@ -162,7 +174,12 @@ export const useAdminStore = defineStore('admin', {
     },
 
     setUserPassword(id: Id, password: string): Promise<boolean> {
-      return this.changeUser(id, () => adminApi.setUserPassword(id, password), {}, 'errors.failedToUpdatePassword')
+      return this.changeUser(
+        id,
+        () => adminApi.setUserPassword(id, password),
+        {},
+        'errors.failedToUpdatePassword',
+      )
     },
 
     async fetchBooks(search: string | null = null): Promise<void> {

@@ -7,7 +7,25 @@ import DOMPurify from 'dompurify'
 const TAG = /<\/?[a-z][^>]*>/i
 
 const SANITISER_CONFIG = {
-  ALLOWED_TAGS: ['p', 'br', 'div', 'h2', 'h3', 'h4', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 'blockquote', 'hr', 'a'],
+  ALLOWED_TAGS: [
+    'p',
+    'br',
+    'div',
+    'h2',
+    'h3',
+    'h4',
+    'ul',
+    'ol',
+    'li',
+    'strong',
+    'b',
+    'em',
+    'i',
+    'u',
+    'blockquote',
+    'hr',
+    'a',
+  ],
   ALLOWED_ATTR: ['href', 'title', 'target', 'rel'],
   ADD_ATTR: ['target'],
   ALLOW_DATA_ATTR: false,

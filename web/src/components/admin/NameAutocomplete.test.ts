@@ -11,8 +11,13 @@ const people: NamedRef[] = [
 ]
 
 function mountInput(excluded: (entry: NamedRef) => boolean = () => false) {
-  const search = vi.fn(async (query: string) => people.filter((person) => person.name.toLowerCase().includes(query.toLowerCase())))
-  const wrapper = mount(NameAutocomplete, { props: { search, excluded, noMatchHint: 'No match' }, global: testGlobals() })
+  const search = vi.fn(async (query: string) =>
+    people.filter((person) => person.name.toLowerCase().includes(query.toLowerCase())),
+  )
+  const wrapper = mount(NameAutocomplete, {
+    props: { search, excluded, noMatchHint: 'No match' },
+    global: testGlobals(),
+  })
   return { wrapper, search, input: wrapper.get('input') }
 }
 
@@ -39,7 +44,10 @@ describe('NameAutocomplete', () => {
     await vi.advanceTimersByTimeAsync(1)
     await flushPromises()
     expect(search).toHaveBeenCalledExactlyOnceWith('sar', 12)
-    expect(wrapper.findAll('[role="option"]').map((option) => option.text())).toEqual(['Sara Ahmadi', 'Sarah Lee'])
+    expect(wrapper.findAll('[role="option"]').map((option) => option.text())).toEqual([
+      'Sara Ahmadi',
+      'Sarah Lee',
+    ])
     expect(highlighted(wrapper)).toBe('Sara Ahmadi')
   })
 

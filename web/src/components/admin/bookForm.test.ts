@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest'
-import { addCreditName, buildBookBody, bookFormFrom, emptyBookForm, oversizedPdf, PDF_SIZE_LIMIT, sizeText } from './bookForm'
+import {
+  addCreditName,
+  buildBookBody,
+  bookFormFrom,
+  emptyBookForm,
+  oversizedPdf,
+  PDF_SIZE_LIMIT,
+  sizeText,
+} from './bookForm'
 import { jpegName, scaledSize } from './coverCompression'
 
 function formWith(changes: Partial<ReturnType<typeof emptyBookForm>>) {
@@ -14,10 +22,18 @@ describe('the request body built from the form', () => {
     ['a price that is not a number sends 0', { price: 'abc' }, { price: 0 }],
     ['a preview of -3 sends 0', { preview_pages: -3 }, { preview_pages: 0 }],
     ['a typed preview is kept', { preview_pages: '12' }, { preview_pages: 12 }],
-    ['texts are trimmed, blank ones null', { language: '  fa ', edition: '   ', physical_url: '' }, { language: 'fa', edition: null, physical_url: null }],
+    [
+      'texts are trimmed, blank ones null',
+      { language: '  fa ', edition: '   ', physical_url: '' },
+      { language: 'fa', edition: null, physical_url: null },
+    ],
     ['no group sends null', { category_id: '' }, { category_id: null }],
     ['a blank description sends null', { description: '   ' }, { description: null }],
-    ['plain text is sent as typed, trimmed', { description: '  a < b\nline 2 ' }, { description: 'a < b\nline 2' }],
+    [
+      'plain text is sent as typed, trimmed',
+      { description: '  a < b\nline 2 ' },
+      { description: 'a < b\nline 2' },
+    ],
     ['an empty sale mode sends "individual"', { sale_mode: '' }, { sale_mode: 'individual' }],
   ])('%s', (_case, changes, expected) => {
     expect(buildBookBody(formWith(changes))).toMatchObject(expected)
@@ -25,7 +41,15 @@ describe('the request body built from the form', () => {
 
   it('sends tag ids in order and only the credited roles, with trimmed names', () => {
     const credits = { ...emptyBookForm().credits, authors: [' Sara ', ''], editor: ['  '] }
-    const body = buildBookBody(formWith({ tags: [{ id: 'b', name: 'B' }, { id: 'a', name: 'A' }], credits }))
+    const body = buildBookBody(
+      formWith({
+        tags: [
+          { id: 'b', name: 'B' },
+          { id: 'a', name: 'A' },
+        ],
+        credits,
+      }),
+    )
     expect(body.tag_ids).toEqual(['b', 'a'])
     expect(body.credits).toEqual({ authors: ['Sara'] })
     expect(body).not.toHaveProperty('page_count')
@@ -36,10 +60,18 @@ describe('the request body built from the form', () => {
       id: '1',
       title: 'Atlas',
       category: { id: 'g', name: 'Group' },
-      tags: [{ id: 't', name: 'Teeth' }, { id: '', name: 'broken' }],
+      tags: [
+        { id: 't', name: 'Teeth' },
+        { id: '', name: 'broken' },
+      ],
       credits: { authors: [{ id: 1, name: 'Sara' }, 'Reza'] },
     })
-    expect(form).toMatchObject({ category_id: 'g', tags: [{ id: 't', name: 'Teeth' }], published: true, sale_mode: 'individual' })
+    expect(form).toMatchObject({
+      category_id: 'g',
+      tags: [{ id: 't', name: 'Teeth' }],
+      published: true,
+      sale_mode: 'individual',
+    })
     expect(form.credits.authors).toEqual(['Sara', 'Reza'])
     expect(form.credits.translators).toEqual([])
   })

@@ -13,7 +13,12 @@ export function tagsLine(book: Pick<BookRecord, 'tags'>): string {
 export type BookAction = 'edit' | 'uploadPdf' | 'uploadCover' | 'delete'
 
 /** The four row actions in order: the event they raise, their label key and icon. */
-export const BOOK_ACTIONS: ReadonlyArray<{ action: BookAction; labelKey: string; icon: string; danger?: boolean }> = [
+export const BOOK_ACTIONS: ReadonlyArray<{
+  action: BookAction
+  labelKey: string
+  icon: string
+  danger?: boolean
+}> = [
   { action: 'edit', labelKey: 'admin.edit', icon: 'mdi:pencil-outline' },
   { action: 'uploadPdf', labelKey: 'admin.uploadPdf', icon: 'mdi:file-pdf-box' },
   { action: 'uploadCover', labelKey: 'admin.uploadCover', icon: 'mdi:image-outline' },

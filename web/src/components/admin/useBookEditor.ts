@@ -9,7 +9,14 @@ import type { BookRecord, NamedRef } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { useAdminStore } from '@/stores/admin'
 import { CONTRIBUTOR_ROLES, type ContributorRole } from '@/utils/credits'
-import { addCreditName, bookFormFrom, buildBookBody, emptyBookForm, normalisedName, oversizedPdf } from './bookForm'
+import {
+  addCreditName,
+  bookFormFrom,
+  buildBookBody,
+  emptyBookForm,
+  normalisedName,
+  oversizedPdf,
+} from './bookForm'
 import { compressCover } from './coverCompression'
 
 export interface BookEditorLinks {
@@ -107,7 +114,8 @@ export function useBookEditor(links: BookEditorLinks) {
   function hasTag(tag: Partial<NamedRef>): boolean {
     const name = normalisedName(tag.name)
     return form.tags.some(
-      (held) => (tag.id !== undefined && String(held.id) === String(tag.id)) || normalisedName(held.name) === name,
+      (held) =>
+        (tag.id !== undefined && String(held.id) === String(tag.id)) || normalisedName(held.name) === name,
     )
   }
 
@@ -142,7 +150,9 @@ export function useBookEditor(links: BookEditorLinks) {
     saving.value = true
     try {
       const body = buildBookBody(form)
-      const target = wasEditing ? await admin.updateBook(editing.value!.id, body) : await admin.createBook(body)
+      const target = wasEditing
+        ? await admin.updateBook(editing.value!.id, body)
+        : await admin.createBook(body)
       if (!target) return
       // From here on the book exists: a retry after a failed upload updates it instead of creating another.
       if (!wasEditing) editing.value = target

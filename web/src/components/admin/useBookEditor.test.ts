@@ -1,0 +1,104 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { setI18nLocale } from '@/plugins/i18n'
+import { useAdminStore } from '@/stores/admin'
+import { connectApiClient } from '@/stores/session'
+import { useBookEditor } from './useBookEditor'
+
+/** A service answering by "METHOD path"; records each request as that key. */
+function service(routes: Record<string, FakeAnswer>) {
+  const calls: string[] = []
+  fakeHttp((config) => {
+    const key = `${config.method?.toUpperCase()} ${config.url}`
+    calls.push(key)
+    return routes[key] ?? { status: 404, data: { detail: 'Not Found' } }
+  })
+  return calls
+}
+
+function editor() {
+  const links = { reload: vi.fn(async () => {}), notify: vi.fn() }
+  return { links, ...useBookEditor(links) }
+}
+
+beforeEach(() => {
+  setI18nLocale('en')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
+})
+
+describe('saving the book form', () => {
+  it('does nothing with a blank title', async () => {
+    const calls = service({})
+    const form = editor()
+    form.openNew()
+    form.form.title = '   '
+    await form.save()
+    expect(calls).toEqual([])
+    expect(form.open.value).toBe(true)
+  })
+
+  it('after a create whose PDF upload fails, stays open and a retry updates that book instead of creating another', async () => {
+    const routes: Record<string, FakeAnswer> = {
+      'POST /admin/books': { data: { id: '9', title: 'Atlas' } },
+      'POST /admin/books/9/upload-pdf': { status: 500, data: { detail: 'Disk full' } },
+    }
+    const calls = service(routes)
+    const form = editor()
+    form.openNew()
+    form.form.title = 'Atlas'
+    form.choosePdf(new File(['%PDF'], 'atlas.pdf', { type: 'application/pdf' }))
+    await form.save()
+    expect(form.open.value).toBe(true)
+    expect(form.form.title).toBe('Atlas')
+    expect(form.links.notify).not.toHaveBeenCalled()
+
+    routes['PATCH /admin/books/9'] = { data: { id: '9', title: 'Atlas' } }
+    routes['POST /admin/books/9/upload-pdf'] = { data: { page_count: 40 } }
+    await form.save()
+    expect(calls).toEqual([
+      'POST /admin/books',
+      'POST /admin/books/9/upload-pdf',
+      'PATCH /admin/books/9',
+      'POST /admin/books/9/upload-pdf',
+    ])
+    expect(form.open.value).toBe(false)
+    expect(form.links.notify).toHaveBeenCalledWith('Book updated successfully')
+  })
+
+  it('refuses a PDF over 500 MiB, reporting it under the picker and in the banner', () => {
+    service({})
+    const form = editor()
+    form.openNew()
+    const huge = new File([], 'huge.pdf')
+    Object.defineProperty(huge, 'size', { value: 524_288_001 })
+    expect(form.choosePdf(huge)).toBe(false)
+    expect(form.pdfError.value).toMatch(/^This PDF is 500\.0 MB\. Maximum allowed size is 500\sMB\.$/)
+    expect(useAdminStore().error).toBe(form.pdfError.value)
+    expect(form.chosenPdf.value).toBeNull()
+  })
+})
+
+describe('adding a tag by name', () => {
+  it.each<[string, FakeAnswer, string[]]>([
+    ['creation works', { status: 404 }, ['new-1']],
+    ['creation fails and the search finds the same name', { data: [{ id: 't7', name: ' dentin ' }] }, ['t7']],
+    ['creation fails and the search finds only similar names', { data: [{ id: 't8', name: 'Dentine' }] }, []],
+  ])('when %s', async (name, searchAnswer, ids) => {
+    service({
+      'POST /admin/tags':
+        name === 'creation works'
+          ? { data: { id: 'new-1', name: 'Dentin' } }
+          : { status: 409, data: { detail: 'exists' } },
+      'GET /admin/tags/search': searchAnswer,
+    })
+    const form = editor()
+    form.openNew()
+    form.tagInput.value = 'Dentin'
+    await form.addTag(' Dentin ')
+    expect(form.form.tags.map((tag) => tag.id)).toEqual(ids)
+    expect(form.tagInput.value).toBe('')
+  })
+})
