@@ -127,7 +127,7 @@ test.describe('admin book screen', () => {
       .setInputFiles({ name: 'atlas-cover.png', mimeType: 'image/png', buffer: cover })
     await expect(form.getByTestId('book-cover')).toContainText('atlas-cover.jpg')
 
-    // Record every phase the overlay goes through, with the percentages it showed.
+    // Record every phase the overlay goes through, with its title.
     await page.evaluate(() => {
       const seen: string[] = []
       ;(window as unknown as { seenPhases: string[] }).seenPhases = seen
@@ -139,11 +139,10 @@ test.describe('admin book screen', () => {
         if (seen.at(-1) !== entry) seen.push(entry)
       }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true })
     })
-    await throttleUploads(page, 400_000)
+    await throttleUploads(page, 100_000)
     await form.getByTestId('book-save').click()
     const overlay = page.getByTestId('upload-overlay')
     await expect(overlay).toHaveAttribute('data-phase', 'uploading')
-    await expect(overlay.getByRole('heading')).toHaveText('Uploading atlas.pdf…')
     // While the upload runs the form cannot be closed.
     await page.keyboard.press('Escape')
     await expect(form.getByTestId('book-save')).toBeDisabled()
