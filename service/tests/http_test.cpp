@@ -66,7 +66,12 @@ TEST_F(HttpTest, ManifestsDownloadsAndMediaAreServedWithoutPathTricks) {
         EXPECT_TRUE(manifest["changelog"]["en"].is_array()) << path;
     }
     EXPECT_EQ(json::parse(client().Get("/api/app/android-release")->body)["apkUrl"], "/cdn/quillmere-android.apk");
-    for (const char* path : {"/cdn/quillmere-android.apk", "/cdn/quillmere-windows-x64.exe", "/cdn/quillmere-macos.dmg"})
+    const json desktop = json::parse(client().Get("/api/app/desktop-release")->body);
+    EXPECT_EQ(desktop["windowsUrl"], "/cdn/quillmere-windows-x64.exe");
+    EXPECT_EQ(desktop["macosUrl"], "/cdn/quillmere-macos.dmg");
+    EXPECT_EQ(desktop["linuxUrl"], "/cdn/quillmere-linux-amd64.deb");
+    for (const char* path : {"/cdn/quillmere-android.apk", "/cdn/quillmere-windows-x64.exe", "/cdn/quillmere-macos.dmg",
+                             "/cdn/quillmere-linux-amd64.deb"})
         EXPECT_EQ(client().Get(path)->status, 200) << path;
     for (const char* path : {"/cdn/..%2fsecret.key", "/cdn/.hidden", "/media/covers/..%2f..%2fsecret.key", "/media/avatars/missing.png",
                              "/media/other/x.png"}) {

@@ -22,6 +22,7 @@ nlohmann::json built_in(const std::string& kind) {
     else {
         manifest["windowsUrl"] = "/cdn/quillmere-windows-x64.exe";
         manifest["macosUrl"] = "/cdn/quillmere-macos.dmg";
+        manifest["linuxUrl"] = "/cdn/quillmere-linux-amd64.deb";
     }
     return manifest;
 }
@@ -45,7 +46,8 @@ void ensure_release_files(App& app) {
         const fs::path path = cdn / (kind + "-release.json");
         if (!fs::exists(path)) std::ofstream(path) << built_in(kind).dump(2) << '\n';
     }
-    for (const char* name : {"quillmere-android.apk", "quillmere-windows-x64.exe", "quillmere-macos.dmg"}) {
+    for (const char* name : {"quillmere-android.apk", "quillmere-windows-x64.exe", "quillmere-macos.dmg",
+                             "quillmere-linux-amd64.deb"}) {
         const fs::path path = cdn / name;
         if (!fs::exists(path))
             std::ofstream(path) << "Placeholder for " << name << ": this stand-in service has no real installers.\n";

@@ -353,6 +353,7 @@ const en = {
     platformAndroid: 'Android',
     platformWindows: 'Windows',
     platformMacos: 'macOS',
+    platformLinux: 'Linux',
     neverOpened: 'Never opened',
   },
   auth: {

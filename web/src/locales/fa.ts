@@ -342,6 +342,7 @@ const fa: MessageSchema = {
     platformAndroid: 'اندروید',
     platformWindows: 'ویندوز',
     platformMacos: 'مک',
+    platformLinux: 'لینوکس',
     neverOpened: 'هرگز باز نشده',
   },
   auth: {

@@ -13,6 +13,8 @@ import { installNativeHost, removeNativeHost, setUserAgent } from './testing'
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15'
 const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36'
 const ANDROID = 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36'
+const LINUX_WINDOW =
+  'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15 Quillmere/0.3.1'
 
 const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
   platform: 'desktop',
@@ -21,6 +23,7 @@ const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
   releasedAt: '2026-11-27',
   windowsUrl: '/cdn/win.exe',
   macosUrl: '/cdn/mac.dmg',
+  linuxUrl: '/cdn/linux.deb',
   changelog: { en: ['Faster pages'], fa: ['صفحه‌های سریع‌تر'] },
   ...fields,
 })
@@ -68,10 +71,18 @@ describe('checkForAppUpdate', () => {
     })
   })
 
-  it('offers the Windows download on Windows and the Android manifest on Android', async () => {
+  it('offers the Windows download on Windows, the .deb on Linux and the Android manifest on Android', async () => {
     setUserAgent(WINDOWS)
     serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
     expect((await checkForAppUpdate())?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/win.exe`)
+
+    setUserAgent(LINUX_WINDOW)
+    const desktop = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    expect(await checkForAppUpdate()).toMatchObject({
+      platform: 'linux',
+      downloadUrl: `${SITE_ORIGIN}/cdn/linux.deb`,
+    })
+    expect(desktop).toHaveBeenCalledWith(`${SITE_ORIGIN}/api/app/desktop-release`, expect.anything())
 
     setUserAgent(ANDROID)
     serve({ '/api/app/android-release': { status: 200, body: manifest({ platform: 'android' }) } })
@@ -155,6 +166,8 @@ describe('pickDownloadPath', () => {
     ['android', manifest(), '/cdn/quillmere-android.apk'],
     ['windows', manifest({ windowsUrl: '' }), '/cdn/quillmere-windows-x64.exe'],
     ['macos', manifest({ macosUrl: undefined }), '/cdn/quillmere-macos.dmg'],
+    ['linux', manifest(), '/cdn/linux.deb'],
+    ['linux', manifest({ linuxUrl: undefined }), '/cdn/quillmere-linux-amd64.deb'],
   ] as const)('%s from %j is %s', (platform, body, expected) => {
     expect(pickDownloadPath(body, platform)).toBe(expected)
   })

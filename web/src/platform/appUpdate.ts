@@ -27,6 +27,7 @@ export interface ReleaseManifest {
   releasedAt?: string
   windowsUrl?: string
   macosUrl?: string
+  linuxUrl?: string
   apkUrl?: string
   changelog?: Partial<Record<'en' | 'fa', unknown>> | null
 }
@@ -98,9 +99,12 @@ export function pickChangelog(manifest: ReleaseManifest, locale: string): string
 
 /** The manifest's download address for a platform, or the app's default file. */
 export function pickDownloadPath(manifest: ReleaseManifest, platform: NativePlatform): string {
-  const offered = { android: manifest.apkUrl, windows: manifest.windowsUrl, macos: manifest.macosUrl }[
-    platform
-  ]
+  const offered = {
+    android: manifest.apkUrl,
+    windows: manifest.windowsUrl,
+    macos: manifest.macosUrl,
+    linux: manifest.linuxUrl,
+  }[platform]
   return (typeof offered === 'string' && offered) || APPS_DOWNLOAD[platform].url
 }
 
@@ -156,7 +160,7 @@ export function openUpdateDownload(url: string): Promise<void> {
 }
 
 function isNative(platform: string): platform is NativePlatform {
-  return platform === 'android' || platform === 'windows' || platform === 'macos'
+  return Object.hasOwn(APPS_DOWNLOAD, platform)
 }
 
 /** The forced update info for the service's update-required detail. */

@@ -39,6 +39,7 @@ const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36'
 const ANDROID = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36'
 const IPAD = 'Mozilla/5.0 (iPad; CPU OS 17_4 like Mac OS X) AppleWebKit/605.1.15'
 const LINUX = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15'
+const LINUX_WINDOW = `${LINUX} (KHTML, like Gecko) Version/60.5 Safari/605.1.15 Quillmere/0.3.1`
 
 beforeEach(() => {
   settings.SITE_ORIGIN = 'https://books.example'
@@ -58,7 +59,8 @@ describe('getClientPlatform', () => {
     [ANDROID, 'android'],
     ['Mozilla/5.0 (Linux; Android 9; Windows Emulator)', 'android'],
     [IPAD, 'web'],
-    [LINUX, 'web'],
+    [LINUX, 'linux'],
+    [LINUX_WINDOW, 'linux'],
     ['', 'web'],
   ])('inside the native host, %j is %s', (agent, expected) => {
     installNativeHost()
@@ -66,8 +68,8 @@ describe('getClientPlatform', () => {
     expect(getClientPlatform()).toBe(expected)
   })
 
-  it('is "web" in a browser whatever the system', () => {
-    setUserAgent(MAC_SAFARI)
+  it.each([MAC_SAFARI, LINUX, ANDROID])('is "web" in a browser whatever the system (%j)', (agent) => {
+    setUserAgent(agent)
     expect(getClientPlatform()).toBe('web')
   })
 

@@ -8,7 +8,7 @@
 import type { Router } from 'vue-router'
 import { API_BASE, FALLBACK_SITE_ORIGIN, SITE_ORIGIN } from '@/constants/build'
 
-export type ClientPlatform = 'android' | 'windows' | 'macos' | 'web'
+export type ClientPlatform = 'android' | 'windows' | 'macos' | 'linux' | 'web'
 export type NativePlatform = Exclude<ClientPlatform, 'web'>
 
 export interface AppDownload {
@@ -21,6 +21,7 @@ export const APPS_DOWNLOAD: Readonly<Record<NativePlatform, AppDownload>> = Obje
   android: Object.freeze({ url: '/cdn/quillmere-android.apk', filename: 'quillmere-android.apk' }),
   windows: Object.freeze({ url: '/cdn/quillmere-windows-x64.exe', filename: 'quillmere-windows-x64.exe' }),
   macos: Object.freeze({ url: '/cdn/quillmere-macos.dmg', filename: 'quillmere-macos.dmg' }),
+  linux: Object.freeze({ url: '/cdn/quillmere-linux-amd64.deb', filename: 'quillmere-linux-amd64.deb' }),
 })
 
 /** True inside the native host: the window carries the host's call bridge or its programming object. */
@@ -36,10 +37,12 @@ export function nativePlatformFromUserAgent(userAgent: string | null | undefined
   if (/android/i.test(agent)) return 'android'
   if (/windows|win64|win32|wow64/i.test(agent)) return 'windows'
   if (/macintosh|mac os x/i.test(agent) && !/iphone|ipad|ipod/i.test(agent)) return 'macos'
+  // After Android: Android agents name Linux too.
+  if (/linux/i.test(agent)) return 'linux'
   return null
 }
 
-/** "android", "windows" or "macos" inside the native host; a browser is always "web". */
+/** "android", "windows", "macos" or "linux" inside the native host; a browser is always "web". */
 export function getClientPlatform(): ClientPlatform {
   if (typeof navigator === 'undefined' || !isNativeHost()) return 'web'
   return nativePlatformFromUserAgent(navigator.userAgent) ?? 'web'
