@@ -1,5 +1,5 @@
 // Writes src/assets/mdi-used.json: the Material Design Icons glyphs the screens
-// name, taken from @iconify-json/mdi, so the bundle carries 120 glyphs instead
+// name, taken from @iconify-json/mdi, so the bundle carries only those glyphs instead
 // of the whole set. Run by the build and test scripts (`node scripts/build-icons.mjs`).
 import { readFileSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
@@ -18,7 +18,7 @@ const ICON_NAMES = [
   'form-textbox', 'format-list-numbered', 'fountain-pen-tip', 'fullscreen', 'fullscreen-exit', 'headset',
   'help-circle-outline', 'history', 'home-outline', 'hospital-box-outline', 'human-male', 'image',
   'image-outline', 'information-outline', 'instagram', 'key-variant', 'lightning-bolt',
-  'lightning-bolt-outline', 'linkedin', 'loading', 'lock', 'lock-open', 'login', 'logout', 'magnify',
+  'lightning-bolt-outline', 'linkedin', 'linux', 'loading', 'lock', 'lock-open', 'login', 'logout', 'magnify',
   'magnify-minus', 'magnify-plus', 'magnify-plus-outline', 'map-marker-radius-outline', 'marker', 'menu',
   'microsoft-windows', 'minus', 'needle', 'note-text-outline', 'package-variant', 'pencil',
   'pencil-outline', 'pill', 'plus', 'power', 'receipt-text-outline', 'shield-check-outline',

@@ -767,7 +767,7 @@ const en = {
   },
   appsPage: {
     title: 'Download the apps',
-    body: 'Install Quillmere on Android, Windows, or macOS to read your purchased books in the secure reader.',
+    body: 'Install Quillmere on Android, Windows, macOS, or Linux to read your purchased books in the secure reader.',
     hint: 'Use the same account on every device. Your library and purchases stay synced.',
     androidTitle: 'Android',
     androidDesc: 'APK for phones and tablets.',
@@ -778,6 +778,9 @@ const en = {
     downloadAndroid: 'Download for Android',
     downloadWindows: 'Download for Windows',
     downloadMacos: 'Download for macOS',
+    linuxTitle: 'Linux',
+    linuxDesc: 'Debian and Ubuntu package for 64-bit PCs.',
+    downloadLinux: 'Download for Linux',
   },
   common: {
     rial: 'Rial',
