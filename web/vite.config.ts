@@ -3,11 +3,13 @@
 // QUILLMERE_API_BASE (defaults to SITE_ORIGIN/api), QUILLMERE_FALLBACK_ORIGIN
 // (used when neither yields an origin; defaults to SITE_ORIGIN) and
 // QUILLMERE_OUT_DIR (where the build goes; tests build into their own folder).
+// The public pages are prerendered and listed in the build's sitemap.xml.
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
 import { projectVersion } from './scripts/project-version.mjs'
+import { siteFiles } from './scripts/site-files.mjs'
 
 const PRERENDERED_PATHS = ['/', '/books', '/help', '/login', '/register', '/terms']
 
@@ -16,7 +18,7 @@ const apiBase = (process.env.QUILLMERE_API_BASE || `${siteOrigin}/api`).replace(
 const fallbackOrigin = (process.env.QUILLMERE_FALLBACK_ORIGIN || siteOrigin).replace(/\/+$/, '')
 
 export default defineConfig({
-  plugins: [vue(), tailwindcss()],
+  plugins: [vue(), tailwindcss(), siteFiles(siteOrigin, PRERENDERED_PATHS)],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },

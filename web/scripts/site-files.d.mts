@@ -1,0 +1,5 @@
+import type { Plugin } from 'vite'
+
+export function robotsTxt(origin: string): string
+export function sitemapXml(origin: string, paths: readonly string[]): string
+export function siteFiles(origin: string, paths: readonly string[]): Plugin
