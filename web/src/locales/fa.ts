@@ -763,7 +763,8 @@ const fa: MessageSchema = {
     windowsTitle: 'ویندوز',
     windowsDesc: 'نصب‌کننده دسکتاپ برای جلسه‌های طولانی‌تر مطالعه.',
     macosTitle: 'مک',
-    macosDesc: 'برنامه مک. اگر macOS گفت فایل آسیب دیده است: \u2066xattr -cr /Applications/Quillmere.app\u2069',
+    macosDesc:
+      'برنامه مک. اگر macOS گفت فایل آسیب دیده است: \u2066xattr -cr /Applications/Quillmere.app\u2069',
     downloadAndroid: 'دانلود برای اندروید',
     downloadWindows: 'دانلود برای ویندوز',
     downloadMacos: 'دانلود برای مک',
