@@ -6,7 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "http/input.hpp"
 
 namespace quillmere::service::testing {

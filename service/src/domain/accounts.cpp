@@ -1,6 +1,6 @@
 #include "domain/accounts.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/identity.hpp"
 #include "domain/platforms.hpp"
 #include "domain/tokens.hpp"

@@ -4,7 +4,7 @@
 
 #include "domain/book_media.hpp"
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "files/book_files.hpp"
 #include "util/text.hpp"
 

@@ -1,7 +1,7 @@
 #include "domain/admin_packages.hpp"
 
 #include "domain/book_media.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/packages.hpp"
 #include "util/text.hpp"
 

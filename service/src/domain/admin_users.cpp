@@ -2,7 +2,7 @@
 
 #include "domain/accounts.hpp"
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/identity.hpp"
 #include "util/crypto.hpp"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <iostream>
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "files/book_files.hpp"
 #include "files/covers.hpp"
 

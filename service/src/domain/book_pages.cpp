@@ -2,7 +2,7 @@
 
 #include "domain/book_media.hpp"
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "files/book_files.hpp"
 
 namespace quillmere::service {

@@ -1,6 +1,6 @@
 #include "domain/catalogue.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/users.hpp"
 #include "files/covers.hpp"
 #include "util/text.hpp"

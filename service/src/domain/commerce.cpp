@@ -4,7 +4,7 @@
 #include <set>
 
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/packages.hpp"
 #include "util/text.hpp"
 

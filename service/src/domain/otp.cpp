@@ -1,6 +1,6 @@
 #include "domain/otp.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/identity.hpp"
 #include "util/crypto.hpp"
 

@@ -1,6 +1,6 @@
 #include "domain/packages.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/users.hpp"
 #include "util/text.hpp"
 #include "util/time.hpp"

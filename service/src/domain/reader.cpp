@@ -1,7 +1,7 @@
 #include "domain/reader.hpp"
 
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/text.hpp"
 #include "util/time.hpp"
 

@@ -1,7 +1,7 @@
 #include "domain/taxonomy.hpp"
 
 #include "domain/catalogue.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/text.hpp"
 
 namespace quillmere::service {

@@ -1,6 +1,6 @@
 #include "domain/tokens.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/json_ids.hpp"
 #include "util/crypto.hpp"
 

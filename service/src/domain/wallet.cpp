@@ -1,6 +1,6 @@
 #include "domain/wallet.hpp"
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/text.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 
 namespace quillmere::service {
 

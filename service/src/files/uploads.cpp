@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/crypto.hpp"
 
 namespace quillmere::service {

@@ -1,7 +1,7 @@
 #include "http/auth.hpp"
 
 #include "domain/accounts.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 
 namespace quillmere::service {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "util/json_ids.hpp"
 #include "util/text.hpp"
 

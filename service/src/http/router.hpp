@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "domain/app.hpp"
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/users.hpp"
 
 namespace quillmere::service {

@@ -1,5 +1,5 @@
 // /reader: highlights, bookmarks and reading progress of the signed-in user.
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/reader.hpp"
 #include "http/input.hpp"
 #include "http/response.hpp"

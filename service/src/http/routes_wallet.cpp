@@ -1,5 +1,5 @@
 // /wallet: balance, history, charges, and the sandbox payment page that settles them.
-#include "domain/errors.hpp"
+#include "util/errors.hpp"
 #include "domain/wallet.hpp"
 #include "http/input.hpp"
 #include "http/response.hpp"
