@@ -62,7 +62,7 @@ TEST_F(HttpTest, ManifestsDownloadsAndMediaAreServedWithoutPathTricks) {
         ASSERT_TRUE(answer) << path;
         EXPECT_EQ(answer->status, 200) << path;
         const json manifest = json::parse(answer->body);
-        EXPECT_EQ(manifest["version"], "0.3.1") << path;
+        EXPECT_EQ(manifest["version"], QUILLMERE_VERSION) << path;
         EXPECT_TRUE(manifest["changelog"]["en"].is_array()) << path;
     }
     EXPECT_EQ(json::parse(client().Get("/api/app/android-release")->body)["apkUrl"], "/cdn/quillmere-android.apk");

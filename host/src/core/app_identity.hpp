@@ -6,7 +6,7 @@
 namespace quillmere {
 
 inline constexpr std::string_view product_name = "Quillmere";
-inline constexpr std::string_view app_version = "0.3.1";
+inline constexpr std::string_view app_version = QUILLMERE_VERSION;  // from the top CMake project
 inline constexpr std::string_view bundle_identifier = "com.quillmere.app";
 
 inline constexpr std::string_view asset_scheme = "quillmere";

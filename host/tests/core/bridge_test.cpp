@@ -154,7 +154,7 @@ TEST_F(BridgeTest, OpenUrlAnswersWhenTheLauncherEndsAndOtherCallsGoOnMeanwhile) 
     EXPECT_FALSE(*first);
     EXPECT_FALSE(*second);
     EXPECT_EQ(launcher_->running(), 2u);
-    EXPECT_EQ(*call("plugin:app|version"), "\"0.3.1\"");
+    EXPECT_EQ(*call("plugin:app|version"), "\"" QUILLMERE_VERSION "\"");
 
     launcher_->finish();
     ASSERT_TRUE(*first);
@@ -217,7 +217,7 @@ TEST_F(BridgeTest, SmsOtpGivesTheDesktopAnswersAndKeepsItsFirstState) {
 }
 
 TEST_F(BridgeTest, AnswersTheApplicationQueries) {
-    EXPECT_EQ(*call("plugin:app|version"), "\"0.3.1\"");
+    EXPECT_EQ(*call("plugin:app|version"), "\"" QUILLMERE_VERSION "\"");
     EXPECT_EQ(*call("plugin:app|name", nullptr), "\"Quillmere\"");
     EXPECT_EQ(*call("plugin:app|identifier"), "\"com.quillmere.app\"");
 }

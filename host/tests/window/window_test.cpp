@@ -197,7 +197,7 @@ TEST_F(WindowTest, ShowsTheBuiltInInterfaceAndItsBridgeReachesOpenUrl) {
     EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('open_url', { url: '  https://publisher.example/a?b=1  ' })"),
               "resolved: null");
     EXPECT_EQ(opened(), "1 https://publisher.example/a?b=1\n");
-    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"" QUILLMERE_VERSION "\"");
 }
 
 TEST_F(WindowTest, OpenUrlLeavesTheWindowFreeWhileTheLauncherRuns) {
@@ -210,7 +210,7 @@ TEST_F(WindowTest, OpenUrlLeavesTheWindowFreeWhileTheLauncherRuns) {
     ASSERT_TRUE(spin_until([&] { return !opened().empty(); }, 10'000)) << "the launcher never started";
 
     // The launcher is still running: the page, other calls and the menu loop all go on.
-    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"0.3.1\"");
+    EXPECT_EQ(call("window.__QUILLMERE_IPC__.invoke('plugin:app|version')"), "resolved: \"" QUILLMERE_VERSION "\"");
     EXPECT_EQ(evaluate("return window.openSettled"), "pending");
 
     fs::remove(hold_file());
@@ -223,7 +223,7 @@ TEST_F(WindowTest, NamesTheSystemAndTheApplicationInItsUserAgent) {
     open(test_assets_.table());
     const std::string agent = evaluate("return navigator.userAgent");
     EXPECT_NE(agent.find("Linux"), std::string::npos) << agent;
-    EXPECT_TRUE(agent.ends_with(" Quillmere/0.3.1")) << agent;
+    EXPECT_TRUE(agent.ends_with(" Quillmere/" QUILLMERE_VERSION)) << agent;
     for (const char* other : {"Android", "Windows", "Macintosh", "Mac OS X"})
         EXPECT_EQ(agent.find(other), std::string::npos) << other << " in " << agent;
 }

@@ -12,7 +12,7 @@ namespace {
 
 nlohmann::json built_in(const std::string& kind) {
     nlohmann::json manifest{{"platform", kind},
-                            {"version", "0.3.1"},
+                            {"version", QUILLMERE_VERSION},
                             {"force", false},
                             {"releasedAt", "2026-11-27"},
                             {"changelog",
