@@ -8,6 +8,7 @@ import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import tailwindcss from '@tailwindcss/vite'
+import VueI18nPlugin from '@intlify/unplugin-vue-i18n/vite'
 import { projectVersion } from './scripts/project-version.mjs'
 import { siteFiles } from './scripts/site-files.mjs'
 
@@ -18,7 +19,25 @@ const apiBase = (process.env.QUILLMERE_API_BASE || `${siteOrigin}/api`).replace(
 const fallbackOrigin = (process.env.QUILLMERE_FALLBACK_ORIGIN || siteOrigin).replace(/\/+$/, '')
 
 export default defineConfig({
-  plugins: [vue(), tailwindcss(), siteFiles(siteOrigin, PRERENDERED_PATHS)],
+  plugins: [
+    vue(),
+    tailwindcss(),
+    // The catalogues become message functions at build time, so the runtime-only
+    // translator (without its message compiler) is shipped. Unit tests read the
+    // plain JSON through the full translator instead.
+    process.env.VITEST
+      ? null
+      : VueI18nPlugin({
+          include: [fileURLToPath(new URL('./src/locales/*.json', import.meta.url))],
+          runtimeOnly: true,
+          dropMessageCompiler: true,
+          compositionOnly: true,
+          fullInstall: true,
+          strictMessage: false,
+          escapeHtml: false,
+        }),
+    siteFiles(siteOrigin, PRERENDERED_PATHS),
+  ],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },
@@ -48,6 +67,7 @@ export default defineConfig({
   test: {
     environment: 'happy-dom',
     include: ['src/**/*.test.ts'],
+    setupFiles: ['src/test-setup.ts'],
     reporters: ['default', 'junit'],
     outputFile: { junit: `${process.env.QUILLMERE_TEST_RESULTS || '../build/test-results'}/vitest.xml` },
   },

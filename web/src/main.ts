@@ -16,6 +16,6 @@ import './assets/main.css'
 
 const bootSteps = [components, stores, i18n, guards, ripple, analytics, environment, version]
 
-export const createApp = ViteSSG(App, { routes }, (context) => {
-  for (const step of bootSteps) step.install(context)
+export const createApp = ViteSSG(App, { routes }, async (context) => {
+  for (const step of bootSteps) await step.install(context)
 })

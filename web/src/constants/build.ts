@@ -12,3 +12,14 @@ export const FALLBACK_SITE_ORIGIN: string = __FALLBACK_SITE_ORIGIN__
 
 /** The interface's own version. */
 export const BUILD_VERSION: string = __APP_VERSION__
+
+/** The service's host name, as users would type it into a browser. */
+export const SERVICE_DOMAIN: string = hostOf(SITE_ORIGIN)
+
+function hostOf(origin: string): string {
+  try {
+    return new URL(origin).hostname || origin
+  } catch {
+    return origin
+  }
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { createI18n } from 'vue-i18n'
-import en from './en'
-import fa from './fa'
+import en from './en.json'
+import fa from './fa.json'
 
 type Tree = { [key: string]: string | Tree }
 
@@ -50,6 +50,7 @@ const PLACEHOLDER_NAMES = new Set([
   'amount',
   'count',
   'current',
+  'domain',
   'email',
   'from',
   'latest',

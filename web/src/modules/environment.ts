@@ -5,11 +5,12 @@ import { useLocaleStore } from '@/stores/locale'
 import { useThemeStore } from '@/stores/theme'
 import type { BootModule } from './types'
 
-export const install: BootModule = () => {
+export const install: BootModule = async () => {
   if (import.meta.env.SSR) return
   if (isNativeHost() && /android/i.test(navigator.userAgent ?? '')) {
     document.documentElement.classList.add('native-android')
   }
-  useLocaleStore().initialize()
   useThemeStore().initialize()
+  // The screen mounts only once the stored language's texts are there.
+  await useLocaleStore().initialize()
 }

@@ -2,4 +2,4 @@
 // router and whether it runs on the client (see main.ts for the order).
 import type { ViteSSGContext } from 'vite-ssg'
 
-export type BootModule = (context: ViteSSGContext) => void
+export type BootModule = (context: ViteSSGContext) => void | Promise<void>

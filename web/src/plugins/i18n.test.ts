@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createApp, defineComponent, h } from 'vue'
 import { currentLocale, hasMessage, i18n, install, pageSections, setI18nLocale, t } from './i18n'
 
@@ -60,5 +60,19 @@ describe('translator', () => {
       'help.gettingStarted.b2',
       'help.gettingStarted.b3',
     ])
+  })
+})
+
+describe('catalogue loading', () => {
+  it('starts with Persian only and fetches English when a language needs it', async () => {
+    vi.resetModules()
+    const fresh = await import('./i18n')
+    expect(fresh.i18n.global.availableLocales).toEqual(['fa'])
+    await fresh.loadLocaleMessages('fa')
+    expect(fresh.i18n.global.availableLocales).toEqual(['fa'])
+    await fresh.loadLocaleMessages('de')
+    expect([...fresh.i18n.global.availableLocales].sort()).toEqual(['en', 'fa'])
+    fresh.setI18nLocale('de')
+    expect(fresh.t('nav.wallet')).toBe('Wallet')
   })
 })

@@ -2,14 +2,21 @@
 // English the fallback: a key missing in the current language comes from English,
 // and a key missing in both is returned as written.
 //
+// The catalogues are JSON (src/locales), compiled into message functions when
+// the interface is built, so the message compiler is not shipped. Persian, the
+// language of the prerendered pages, is part of the first load; English is
+// fetched when it is first needed (`loadLocaleMessages`).
+// In the texts {name} is a placeholder, and the characters @ | { } must be
+// written as literals such as {'@'} when meant as text.
+//
 // The instance is a module-level singleton so that stores and other code outside
 // components translate with the same, current language as the screens do.
 import type { App } from 'vue'
 import { createI18n } from 'vue-i18n'
-import en from '@/locales/en'
-import fa from '@/locales/fa'
+import fa from '@/locales/fa.json'
 
-export type { MessageSchema } from '@/locales/en'
+/** The shape every catalogue shares: the same groups and keys, text leaves. */
+export type MessageSchema = typeof fa
 
 /** The language used when nothing (readable) is stored. */
 export const DEFAULT_LOCALE = 'fa'
@@ -23,12 +30,12 @@ export const SUPPORTED_LOCALES = ['fa', 'en'] as const
 /** Named arguments that fill a text's {placeholders}. */
 export type MessageArgs = Record<string, unknown>
 
-export const i18n = createI18n({
+export const i18n = createI18n<[MessageSchema], string, false>({
   legacy: false,
   globalInjection: true,
   locale: DEFAULT_LOCALE,
   fallbackLocale: FALLBACK_LOCALE,
-  messages: { en, fa },
+  messages: { fa },
   // A stored language without a catalogue of its own reads English on purpose;
   // warnings for it would only fill the console.
   missingWarn: false,
@@ -36,6 +43,25 @@ export const i18n = createI18n({
   // One text is an HTML sample shown as a field placeholder; texts are never rendered as HTML.
   warnHtmlMessage: false,
 })
+
+/** Catalogues fetched on demand; Persian is always present. */
+const LAZY_CATALOGUES: Record<string, () => Promise<{ default: MessageSchema }>> = {
+  en: () => import('@/locales/en.json'),
+}
+
+const loadedCatalogues = new Set<string>([DEFAULT_LOCALE])
+
+/**
+ * Make sure the texts that `code` reads are present: its own catalogue, or the
+ * English fallback for a code without one. Call before switching to `code`.
+ */
+export async function loadLocaleMessages(code: string): Promise<void> {
+  const catalogue = Object.hasOwn(LAZY_CATALOGUES, code) || code === DEFAULT_LOCALE ? code : FALLBACK_LOCALE
+  if (loadedCatalogues.has(catalogue)) return
+  const messages = (await LAZY_CATALOGUES[catalogue]!()).default
+  i18n.global.setLocaleMessage(catalogue, messages)
+  loadedCatalogues.add(catalogue)
+}
 
 /** Translate `key` in the current language, filling its named placeholders. */
 export function t(key: string, args?: MessageArgs): string {
@@ -77,7 +103,7 @@ export interface PageSection {
  */
 export function pageSections(group: 'help' | 'terms'): PageSection[] {
   const byNumber = (a: string, b: string) => Number(a.slice(1)) - Number(b.slice(1))
-  const entries: [string, unknown][] = Object.entries(en[group])
+  const entries: [string, unknown][] = Object.entries(fa[group])
   return entries
     .filter((entry): entry is [string, Record<string, string>] => typeof entry[1] === 'object')
     .map(([id, section]) => {

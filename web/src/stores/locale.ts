@@ -2,7 +2,7 @@
 // (`lang` and `dir`) so that text direction and layout follow it.
 import { defineStore } from 'pinia'
 import { readLocal, writeLocal } from '@/platform/storage'
-import { DEFAULT_LOCALE, setI18nLocale, t, type MessageArgs } from '@/plugins/i18n'
+import { DEFAULT_LOCALE, loadLocaleMessages, setI18nLocale, t, type MessageArgs } from '@/plugins/i18n'
 
 const STORAGE_KEY = 'locale'
 
@@ -23,15 +23,26 @@ export const useLocaleStore = defineStore('locale', {
       return t(key, args)
     },
 
-    setLocale(code: string) {
+    /** Switch language; its catalogue is fetched first when it is not loaded yet. */
+    async setLocale(code: string) {
       this.current = code
-      setI18nLocale(code)
       writeLocal(STORAGE_KEY, code)
-      this.applyDirection()
+      await this._apply(code)
     },
 
     toggleLocale() {
-      this.setLocale(this.current === 'en' ? 'fa' : 'en')
+      return this.setLocale(this.current === 'en' ? 'fa' : 'en')
+    },
+
+    async _apply(code: string) {
+      await loadLocaleMessages(code).catch((error) => {
+        // Without the catalogue the texts stay in the language they were in.
+        console.warn('language catalogue failed to load', error)
+      })
+      // A later choice made while this catalogue was loading wins.
+      if (this.current !== code) return
+      setI18nLocale(code)
+      this.applyDirection()
     },
 
     applyDirection() {
@@ -41,9 +52,9 @@ export const useLocaleStore = defineStore('locale', {
       root.setAttribute('lang', this.current)
     },
 
-    initialize() {
-      setI18nLocale(this.current)
-      this.applyDirection()
+    /** Apply the stored language at boot, once its catalogue is present. */
+    async initialize() {
+      await this._apply(this.current)
     },
   },
 })
