@@ -59,7 +59,9 @@ describe('App', () => {
     expect(authApi.sendHeartbeat).toHaveBeenCalledTimes(1)
     expect(checkForAppUpdate).toHaveBeenCalledWith('fa')
     expect(useAppUpdateStore().open).toBe(true)
-    expect(document.getElementById('app-update-title')?.textContent?.trim()).toBe('Update available')
+    await vi.waitFor(() =>
+      expect(document.getElementById('app-update-title')?.textContent?.trim()).toBe('Update available'),
+    )
     wrapper.unmount()
   })
 

@@ -47,8 +47,7 @@ describe('AdminPanelLayout', () => {
     // The name prompt waits for the profile.
     expect(find('name-required')).toBeNull()
     answer(admin)
-    await flushPromises()
-    expect(find('name-required')).not.toBeNull()
+    await vi.waitFor(() => expect(find('name-required')).not.toBeNull())
 
     vi.advanceTimersByTime(90_000)
     expect(authApi.sendHeartbeat).not.toHaveBeenCalled()

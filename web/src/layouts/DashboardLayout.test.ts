@@ -92,8 +92,7 @@ describe('DashboardLayout', () => {
   it('asks for a name once the profile is loaded, only when the user has none', async () => {
     getMe.mockResolvedValue(user({ name: '  ' }))
     const { wrapper } = await openAt('/books', user({ name: '  ' }))
-    await flushPromises()
-    expect(find('name-required')).not.toBeNull()
+    await vi.waitFor(() => expect(find('name-required')).not.toBeNull())
     wrapper.unmount()
 
     document.body.innerHTML = ''
@@ -139,8 +138,7 @@ describe('DashboardLayout', () => {
     const { wrapper, router } = await openAt('/wallet', user())
     await flushPromises()
     find('logout-button')?.click()
-    await flushPromises()
-    expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Logout?')
+    await vi.waitFor(() => expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Logout?'))
     find('cancel-button')?.click()
     await flushPromises()
     expect(useAuthStore().isAuthenticated).toBe(true)

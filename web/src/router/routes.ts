@@ -1,7 +1,7 @@
-// The route table. Screens load lazily on first use; the layouts load at start.
+// The route table. Screens load lazily on first use; the shop's layout loads at
+// start, the console's with its first screen (customers never load it).
 // Flags in `meta` are merged from parent to child by the router.
 import type { RouteRecordRaw } from 'vue-router'
-import AdminPanelLayout from '@/layouts/AdminPanelLayout.vue'
 import DashboardLayout from '@/layouts/DashboardLayout.vue'
 
 declare module 'vue-router' {
@@ -123,7 +123,7 @@ export const routes: RouteRecordRaw[] = [
   },
   {
     path: '/admin',
-    component: AdminPanelLayout,
+    component: () => import('@/layouts/AdminPanelLayout.vue'),
     meta: { auth: true, admin: true },
     children: [
       { path: '', redirect: '/admin/books' },
