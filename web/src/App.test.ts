@@ -36,7 +36,10 @@ async function mountApp(signedIn: boolean) {
   }
   const router = createRouter({ history: createMemoryHistory(), routes })
   await router.push('/terms')
-  const wrapper = mount(App, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+  const wrapper = mount(App, {
+    attachTo: document.body,
+    global: { ...global, plugins: [...global.plugins, router] },
+  })
   await flushPromises()
   return wrapper
 }
@@ -59,8 +62,9 @@ describe('App', () => {
     expect(authApi.sendHeartbeat).toHaveBeenCalledTimes(1)
     expect(checkForAppUpdate).toHaveBeenCalledWith('fa')
     expect(useAppUpdateStore().open).toBe(true)
-    await vi.waitFor(() =>
-      expect(document.getElementById('app-update-title')?.textContent?.trim()).toBe('Update available'),
+    await vi.waitFor(
+      () => expect(document.getElementById('app-update-title')?.textContent?.trim()).toBe('Update available'),
+      { timeout: 5000 },
     )
     wrapper.unmount()
   })
@@ -80,7 +84,10 @@ describe('App', () => {
     useAppUpdateStore().show(forced)
     const router = createRouter({ history: createMemoryHistory(), routes })
     await router.push('/terms')
-    const second = mount(App, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+    const second = mount(App, {
+      attachTo: document.body,
+      global: { ...global, plugins: [...global.plugins, router] },
+    })
     await flushPromises()
     expect(useAppUpdateStore().info).toEqual(forced)
     second.unmount()

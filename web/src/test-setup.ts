@@ -1,4 +1,5 @@
-// Unit tests switch languages synchronously; both catalogues are present from the start.
-import { loadLocaleMessages } from '@/plugins/i18n'
+// Unit tests switch languages synchronously: every catalogue part is present from the start.
+import { loadCatalogueSection, loadLocaleMessages } from '@/plugins/i18n'
 
 await loadLocaleMessages('en')
+await Promise.all([loadCatalogueSection('admin'), loadCatalogueSection('pages')])

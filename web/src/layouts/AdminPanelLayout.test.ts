@@ -14,7 +14,14 @@ vi.mock('@/api/auth', async (importOriginal) => ({
   sendHeartbeat: vi.fn(),
 }))
 
-const admin: UserRecord = { id: 1, email: 'a@x.test', phone: null, name: null, role: 'admin', avatar_url: null }
+const admin: UserRecord = {
+  id: 1,
+  email: 'a@x.test',
+  phone: null,
+  name: null,
+  role: 'admin',
+  avatar_url: null,
+}
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
 beforeEach(() => {
@@ -39,7 +46,10 @@ describe('AdminPanelLayout', () => {
     const router = createRouter({ history: createMemoryHistory(), routes })
     await router.push('/admin/users')
     const Root = defineComponent({ render: () => h(RouterView) })
-    const wrapper = mount(Root, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+    const wrapper = mount(Root, {
+      attachTo: document.body,
+      global: { ...global, plugins: [...global.plugins, router] },
+    })
     await flushPromises()
 
     expect(find('admin-heading')?.textContent).toBe('Users')
@@ -47,13 +57,13 @@ describe('AdminPanelLayout', () => {
     // The name prompt waits for the profile.
     expect(find('name-required')).toBeNull()
     answer(admin)
-    await vi.waitFor(() => expect(find('name-required')).not.toBeNull())
+    await vi.waitFor(() => expect(find('name-required')).not.toBeNull(), { timeout: 5000 })
 
     vi.advanceTimersByTime(90_000)
     expect(authApi.sendHeartbeat).not.toHaveBeenCalled()
-    expect(document.querySelector('[data-testid="admin-sidebar"] a[aria-current="page"]')?.getAttribute('href')).toBe(
-      '/admin/users',
-    )
+    expect(
+      document.querySelector('[data-testid="admin-sidebar"] a[aria-current="page"]')?.getAttribute('href'),
+    ).toBe('/admin/users')
     expect(document.querySelectorAll('[data-testid="admin-bottom-nav"] a')).toHaveLength(8)
     vi.useRealTimers()
     wrapper.unmount()

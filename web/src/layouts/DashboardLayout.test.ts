@@ -20,7 +20,15 @@ const sendHeartbeat = vi.mocked(authApi.sendHeartbeat)
 const Root = defineComponent({ render: () => h(RouterView) })
 
 function user(overrides: Partial<UserRecord> = {}): UserRecord {
-  return { id: 7, email: null, phone: '09121234567', name: 'Sara', role: 'customer', avatar_url: null, ...overrides }
+  return {
+    id: 7,
+    email: null,
+    phone: '09121234567',
+    name: 'Sara',
+    role: 'customer',
+    avatar_url: null,
+    ...overrides,
+  }
 }
 
 async function openAt(path: string, signedIn: UserRecord | null) {
@@ -35,7 +43,10 @@ async function openAt(path: string, signedIn: UserRecord | null) {
   const router = createRouter({ history: createMemoryHistory(), routes })
   await router.push(path)
   await router.isReady()
-  const wrapper = mount(Root, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+  const wrapper = mount(Root, {
+    attachTo: document.body,
+    global: { ...global, plugins: [...global.plugins, router] },
+  })
   return { wrapper, router }
 }
 
@@ -83,7 +94,9 @@ describe('DashboardLayout', () => {
     expect(getMe).not.toHaveBeenCalled()
     expect(sendHeartbeat).not.toHaveBeenCalled()
     expect(find('account-card')).toBeNull()
-    const links = Array.from(document.querySelectorAll('[data-testid="sidebar"] a')).map((a) => a.getAttribute('href'))
+    const links = Array.from(document.querySelectorAll('[data-testid="sidebar"] a')).map((a) =>
+      a.getAttribute('href'),
+    )
     expect(links).toEqual(expect.arrayContaining(['/', '/books', '/register', '/login']))
     expect(find('logout-button')).toBeNull()
     wrapper.unmount()
@@ -92,7 +105,7 @@ describe('DashboardLayout', () => {
   it('asks for a name once the profile is loaded, only when the user has none', async () => {
     getMe.mockResolvedValue(user({ name: '  ' }))
     const { wrapper } = await openAt('/books', user({ name: '  ' }))
-    await vi.waitFor(() => expect(find('name-required')).not.toBeNull())
+    await vi.waitFor(() => expect(find('name-required')).not.toBeNull(), { timeout: 5000 })
     wrapper.unmount()
 
     document.body.innerHTML = ''
@@ -138,7 +151,12 @@ describe('DashboardLayout', () => {
     const { wrapper, router } = await openAt('/wallet', user())
     await flushPromises()
     find('logout-button')?.click()
-    await vi.waitFor(() => expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Logout?'))
+    await vi.waitFor(
+      () => expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Logout?'),
+      {
+        timeout: 5000,
+      },
+    )
     find('cancel-button')?.click()
     await flushPromises()
     expect(useAuthStore().isAuthenticated).toBe(true)

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest'
 import { createI18n } from 'vue-i18n'
-import en from './en.json'
-import fa from './fa.json'
+import adminEn from './admin.en.json'
+import adminFa from './admin.fa.json'
+import mainEn from './en.json'
+import mainFa from './fa.json'
+import pagesEn from './pages.en.json'
+import pagesFa from './pages.fa.json'
+
+// Each language's catalogue is its main part and its sections, loaded apart at run time.
+const en = { ...mainEn, ...adminEn, ...pagesEn }
+const fa = { ...mainFa, ...adminFa, ...pagesFa }
 
 type Tree = { [key: string]: string | Tree }
 
@@ -159,5 +167,13 @@ describe('message catalogues', () => {
   it('give the terms page its title and date line', () => {
     expect(en.terms.title).toBe('Terms & Conditions')
     expect(typeof fa.terms.updated).toBe('string')
+  })
+
+  it.each([
+    ['main', mainEn, mainFa],
+    ['admin', adminEn, adminFa],
+    ['pages', pagesEn, pagesFa],
+  ])('keep the %s part of both languages to the same groups', (_part, english, persian) => {
+    expect(Object.keys(persian).sort()).toEqual(Object.keys(english).sort())
   })
 })

@@ -5,7 +5,9 @@
 // The catalogues are JSON (src/locales), compiled into message functions when
 // the interface is built, so the message compiler is not shipped. Persian, the
 // language of the prerendered pages, is part of the first load; English is
-// fetched when it is first needed (`loadLocaleMessages`).
+// fetched when it is first needed (`loadLocaleMessages`). The console's texts
+// and the public pages' long texts are separate sections, fetched with the
+// routes that read them (`withCatalogueSection`).
 // In the texts {name} is a placeholder, and the characters @ | { } must be
 // written as literals such as {'@'} when meant as text.
 //
@@ -15,7 +17,7 @@ import type { App } from 'vue'
 import { createI18n } from 'vue-i18n'
 import fa from '@/locales/fa.json'
 
-/** The shape every catalogue shares: the same groups and keys, text leaves. */
+/** The shape of the main catalogue part every language shares: the same groups and keys, text leaves. */
 export type MessageSchema = typeof fa
 
 /** The language used when nothing (readable) is stored. */
@@ -35,7 +37,8 @@ export const i18n = createI18n<[MessageSchema], string, false>({
   globalInjection: true,
   locale: DEFAULT_LOCALE,
   fallbackLocale: FALLBACK_LOCALE,
-  messages: { fa },
+  // A copy: loading sections merges into the language's messages, never into the imported module.
+  messages: { fa: structuredClone(fa) },
   // A stored language without a catalogue of its own reads English on purpose;
   // warnings for it would only fill the console.
   missingWarn: false,
@@ -44,23 +47,64 @@ export const i18n = createI18n<[MessageSchema], string, false>({
   warnHtmlMessage: false,
 })
 
-/** Catalogues fetched on demand; Persian is always present. */
-const LAZY_CATALOGUES: Record<string, () => Promise<{ default: MessageSchema }>> = {
-  en: () => import('@/locales/en.json'),
+type Messages = { default: Record<string, unknown> }
+type CatalogueLanguage = (typeof SUPPORTED_LOCALES)[number]
+
+/** Parts of a catalogue that only some screens read: the console's texts and the public pages'. */
+export type CatalogueSection = 'admin' | 'pages'
+
+/** Where each part lives; the main Persian part is already in the first load. */
+const CATALOGUE_PARTS: Record<
+  CatalogueLanguage,
+  Record<'main' | CatalogueSection, () => Promise<Messages>>
+> = {
+  fa: {
+    main: async () => ({ default: fa }),
+    admin: () => import('@/locales/admin.fa.json'),
+    pages: () => import('@/locales/pages.fa.json'),
+  },
+  en: {
+    main: () => import('@/locales/en.json'),
+    admin: () => import('@/locales/admin.en.json'),
+    pages: () => import('@/locales/pages.en.json'),
+  },
 }
 
-const loadedCatalogues = new Set<string>([DEFAULT_LOCALE])
+/** Loaded parts as "language:part". */
+const loadedParts = new Set<string>(['fa:main'])
+const wantedSections = new Set<CatalogueSection>()
+
+async function loadPart(language: CatalogueLanguage, part: 'main' | CatalogueSection): Promise<void> {
+  const id = `${language}:${part}`
+  if (loadedParts.has(id)) return
+  const messages = (await CATALOGUE_PARTS[language][part]()).default
+  i18n.global.mergeLocaleMessage(language, messages)
+  loadedParts.add(id)
+}
+
+const loadedLanguages = () => SUPPORTED_LOCALES.filter((language) => loadedParts.has(`${language}:main`))
 
 /**
  * Make sure the texts that `code` reads are present: its own catalogue, or the
- * English fallback for a code without one. Call before switching to `code`.
+ * English fallback for a code without one, with every section asked for so far.
+ * Call before switching to `code`.
  */
 export async function loadLocaleMessages(code: string): Promise<void> {
-  const catalogue = Object.hasOwn(LAZY_CATALOGUES, code) || code === DEFAULT_LOCALE ? code : FALLBACK_LOCALE
-  if (loadedCatalogues.has(catalogue)) return
-  const messages = (await LAZY_CATALOGUES[catalogue]!()).default
-  i18n.global.setLocaleMessage(catalogue, messages)
-  loadedCatalogues.add(catalogue)
+  const language: CatalogueLanguage = code === 'fa' || code === 'en' ? code : FALLBACK_LOCALE
+  await loadPart(language, 'main')
+  await Promise.all([...wantedSections].map((section) => loadPart(language, section)))
+}
+
+/** Make sure a section's texts are present in every language loaded so far (and later ones). */
+export async function loadCatalogueSection(section: CatalogueSection): Promise<void> {
+  wantedSections.add(section)
+  await Promise.all(loadedLanguages().map((language) => loadPart(language, section)))
+}
+
+/** A route's component loaded together with the catalogue section it reads. */
+export async function withCatalogueSection<T>(section: CatalogueSection, component: Promise<T>): Promise<T> {
+  const [loaded] = await Promise.all([component, loadCatalogueSection(section)])
+  return loaded
 }
 
 /** Translate `key` in the current language, filling its named placeholders. */
@@ -103,7 +147,8 @@ export interface PageSection {
  */
 export function pageSections(group: 'help' | 'terms'): PageSection[] {
   const byNumber = (a: string, b: string) => Number(a.slice(1)) - Number(b.slice(1))
-  const entries: [string, unknown][] = Object.entries(fa[group])
+  const catalogue = i18n.global.getLocaleMessage(DEFAULT_LOCALE) as Record<string, unknown>
+  const entries: [string, unknown][] = Object.entries((catalogue[group] ?? {}) as object)
   return entries
     .filter((entry): entry is [string, Record<string, string>] => typeof entry[1] === 'object')
     .map(([id, section]) => {

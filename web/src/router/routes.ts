@@ -2,6 +2,7 @@
 // start, the console's with its first screen (customers never load it).
 // Flags in `meta` are merged from parent to child by the router.
 import type { RouteRecordRaw } from 'vue-router'
+import { withCatalogueSection } from '@/plugins/i18n'
 import DashboardLayout from '@/layouts/DashboardLayout.vue'
 
 declare module 'vue-router' {
@@ -23,7 +24,7 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/',
     name: 'Landing',
-    component: () => import('@/views/public/LandingView.vue'),
+    component: () => withCatalogueSection('pages', import('@/views/public/LandingView.vue')),
     meta: { guest: true, title: 'home' },
   },
   // The desktop window opens the entry file by name.
@@ -46,8 +47,18 @@ export const routes: RouteRecordRaw[] = [
     component: () => import('@/views/auth/RegisterView.vue'),
     meta: { guest: true, title: 'register' },
   },
-  { path: '/terms', name: 'Terms', component: () => import('@/views/public/TermsView.vue'), meta: { title: 'terms' } },
-  { path: '/help', name: 'Help', component: () => import('@/views/public/HelpView.vue'), meta: { title: 'help' } },
+  {
+    path: '/terms',
+    name: 'Terms',
+    component: () => withCatalogueSection('pages', import('@/views/public/TermsView.vue')),
+    meta: { title: 'terms' },
+  },
+  {
+    path: '/help',
+    name: 'Help',
+    component: () => withCatalogueSection('pages', import('@/views/public/HelpView.vue')),
+    meta: { title: 'help' },
+  },
   {
     path: '/',
     component: DashboardLayout,
@@ -123,7 +134,7 @@ export const routes: RouteRecordRaw[] = [
   },
   {
     path: '/admin',
-    component: () => import('@/layouts/AdminPanelLayout.vue'),
+    component: () => withCatalogueSection('admin', import('@/layouts/AdminPanelLayout.vue')),
     meta: { auth: true, admin: true },
     children: [
       { path: '', redirect: '/admin/books' },
