@@ -69,8 +69,10 @@ test-host:
 test-service:
 	cd $(BUILD_DIR) && ctest --output-on-failure -R '^service\.'
 
+# The API contract test runs the modules against this build's stand-in service.
 test-web:
-	cd web && QUILLMERE_TEST_RESULTS=$(RESULTS) npx vitest run
+	cd web && QUILLMERE_TEST_RESULTS=$(RESULTS) \
+		QUILLMERE_SERVICE=$(abspath $(BUILD_DIR))/service/quillmere-service npx vitest run
 
 test-e2e:
 	cd web && QUILLMERE_TEST_RESULTS=$(RESULTS) E2E_PORT=$(E2E_PORT) \

@@ -46,7 +46,7 @@ async function mountApp(signedIn: boolean) {
 
 beforeEach(() => {
   localStorage.clear()
-  vi.mocked(authApi.sendHeartbeat).mockReset().mockResolvedValue({})
+  vi.mocked(authApi.sendHeartbeat).mockReset().mockResolvedValue({ ok: true })
   vi.mocked(checkForAppUpdate).mockReset()
 })
 

@@ -12,10 +12,12 @@ import {
   type Id,
   type LibraryEntry,
   type NamedRef,
+  type OkAnswer,
   type OnlineSnapshot,
   type PackageRecord,
   type PackageRequestBody,
   type PurchaseEvent,
+  type Role,
   type SalesRow,
   type TagRecord,
 } from './types'
@@ -25,9 +27,7 @@ export type UploadProgress = (percent: number | undefined) => void
 
 // ---- users
 
-export async function listUsers(
-  search?: string | null,
-): Promise<AdminUserRecord[] | { users?: AdminUserRecord[]; total?: number }> {
+export async function listUsers(search?: string | null): Promise<{ users: AdminUserRecord[]; total: number }> {
   return (await apiClient.get('/admin/users', { params: presentParams({ search }) })).data
 }
 
@@ -35,15 +35,15 @@ export async function getUser(id: Id): Promise<AdminUserRecord> {
   return (await apiClient.get(`/admin/users/${id}`)).data
 }
 
-export async function updateUserRole(id: Id, role: 'admin' | 'customer' | string): Promise<unknown> {
+export async function updateUserRole(id: Id, role: Role): Promise<{ id: Id; role: Role }> {
   return (await apiClient.patch(`/admin/users/${id}/role`, { role })).data
 }
 
-export async function updateUserBalance(id: Id, balance: number): Promise<unknown> {
+export async function updateUserBalance(id: Id, balance: number): Promise<{ id: Id; balance: number }> {
   return (await apiClient.patch(`/admin/users/${id}/balance`, undefined, { params: { balance } })).data
 }
 
-export async function setUserBlock(id: Id, blocked: boolean): Promise<unknown> {
+export async function setUserBlock(id: Id, blocked: boolean): Promise<{ id: Id; is_blocked: boolean }> {
   const params = { blocked: blocked ? 'true' : 'false' }
   return (await apiClient.patch(`/admin/users/${id}/block`, undefined, { params })).data
 }
@@ -70,7 +70,7 @@ export async function getSalesStats(
 
 export interface PurchaseQuery {
   q?: string | null
-  type?: 'all' | 'book' | 'package' | string
+  type?: 'all' | 'book' | 'package'
   page?: number
   limit?: number
 }
@@ -81,15 +81,14 @@ export async function getPurchases({ q, type = 'all', page = 1, limit = 50 }: Pu
   revenue_total: number
   unique_buyers: number
   page: number
+  limit: number
 }> {
   return (await apiClient.get('/admin/purchases', { params: presentParams({ type, page, limit, q }) })).data
 }
 
 // ---- books
 
-export async function listBooks(
-  search?: string | null,
-): Promise<BookRecord[] | { books?: BookRecord[]; total?: number }> {
+export async function listBooks(search?: string | null): Promise<{ books: BookRecord[]; total: number }> {
   return (await apiClient.get('/admin/books', { params: presentParams({ search }) })).data
 }
 
@@ -105,7 +104,7 @@ export async function updateBook(id: Id, body: Partial<BookRequestBody>): Promis
   return (await apiClient.patch(`/admin/books/${id}`, body)).data
 }
 
-export async function deleteBook(id: Id): Promise<unknown> {
+export async function deleteBook(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/books/${id}`)).data
 }
 
@@ -150,7 +149,7 @@ export async function uploadCover(
   file: Blob,
   onProgress?: UploadProgress,
   signal?: AbortSignal,
-): Promise<(BookRecord & { book?: BookRecord; file_path?: string }) | null> {
+): Promise<{ book: BookRecord; cover_image_url: string }> {
   return (await upload(`/admin/books/${id}/upload-cover`, file, progressHandler(onProgress, false), signal))
     .data
 }
@@ -165,11 +164,11 @@ export async function createCategory(body: { name: string; sort_order?: number }
   return (await apiClient.post('/admin/categories', body)).data
 }
 
-export async function updateCategory(id: Id, body: { name: string; sort_order?: number }): Promise<unknown> {
+export async function updateCategory(id: Id, body: { name: string; sort_order?: number }): Promise<OkAnswer> {
   return (await apiClient.patch(`/admin/categories/${id}`, body)).data
 }
 
-export async function deleteCategory(id: Id): Promise<unknown> {
+export async function deleteCategory(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/categories/${id}`)).data
 }
 
@@ -185,11 +184,11 @@ export async function createTag(body: { name: string; sort_order?: number }): Pr
   return (await apiClient.post('/admin/tags', body)).data
 }
 
-export async function updateTag(id: Id, body: { name: string; sort_order?: number }): Promise<unknown> {
+export async function updateTag(id: Id, body: { name: string; sort_order?: number }): Promise<OkAnswer> {
   return (await apiClient.patch(`/admin/tags/${id}`, body)).data
 }
 
-export async function deleteTag(id: Id): Promise<unknown> {
+export async function deleteTag(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/tags/${id}`)).data
 }
 
@@ -207,7 +206,7 @@ export async function searchPeople(q = '', limit = 20): Promise<NamedRef[]> {
   return (await apiClient.get('/admin/people/search', { params: presentParams({ q, limit }) })).data
 }
 
-export async function deletePerson(id: Id): Promise<unknown> {
+export async function deletePerson(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/people/${id}`)).data
 }
 
@@ -229,7 +228,7 @@ export async function updatePackage(id: Id, body: PackageRequestBody): Promise<P
   return (await apiClient.patch(`/admin/packages/${id}`, body)).data
 }
 
-export async function deletePackage(id: Id): Promise<unknown> {
+export async function deletePackage(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/packages/${id}`)).data
 }
 

@@ -1,6 +1,6 @@
 // Calls of the service's /auth endpoints. Each yields the answer's body.
 import { apiClient } from './client'
-import type { TokenAnswer, UserRecord } from './types'
+import type { OkAnswer, OtpAnswer, TokenAnswer, UserRecord } from './types'
 
 export type { TokenAnswer }
 
@@ -21,14 +21,12 @@ function identifier({ channel, phone, email }: OtpRequest) {
   return channel === 'phone' ? { channel, phone } : { channel, email }
 }
 
-export async function getAuthOptions(): Promise<{ email_otp_enabled?: boolean }> {
+export async function getAuthOptions(): Promise<{ email_otp_enabled: boolean }> {
   return (await apiClient.get('/auth/options')).data
 }
 
-/** Ask for a one-time code; the answer may carry `cooldown_seconds`. */
-export async function requestOtp(
-  request: OtpRequest,
-): Promise<{ cooldown_seconds?: number } & Record<string, unknown>> {
+/** Ask for a one-time code; the answer says how long until the next one may be asked. */
+export async function requestOtp(request: OtpRequest): Promise<OtpAnswer> {
   return (await apiClient.post('/auth/otp/request', identifier(request))).data
 }
 
@@ -39,7 +37,7 @@ export async function verifyOtp(verification: OtpVerification): Promise<TokenAns
   return (await apiClient.post('/auth/otp/verify', body)).data
 }
 
-export async function login(credentials: Record<string, unknown>): Promise<TokenAnswer> {
+export async function login(credentials: Record<string, unknown>): Promise<Omit<TokenAnswer, 'user'>> {
   return (await apiClient.post('/auth/login', credentials)).data
 }
 
@@ -51,11 +49,13 @@ export async function getMe(): Promise<UserRecord> {
   return (await apiClient.get('/auth/me')).data
 }
 
-export async function updateMe(fields: Record<string, unknown>): Promise<Partial<UserRecord>> {
+/** Change profile fields; the answer is the whole updated user. */
+export async function updateMe(fields: Record<string, unknown>): Promise<UserRecord> {
   return (await apiClient.patch('/auth/me', fields)).data
 }
 
-export async function uploadAvatar(file: Blob): Promise<{ avatar_url: string | null }> {
+/** Upload an avatar image; the answer is the whole updated user. */
+export async function uploadAvatar(file: Blob): Promise<UserRecord> {
   const form = new FormData()
   form.append('file', file)
   return (await apiClient.post('/auth/me/avatar', form)).data
@@ -67,6 +67,6 @@ export async function changePassword(currentPassword: string, newPassword: strin
 }
 
 /** Tell the service this user is online, from which platform. */
-export async function sendHeartbeat(platform?: string): Promise<unknown> {
+export async function sendHeartbeat(platform?: string): Promise<OkAnswer> {
   return (await apiClient.post('/auth/presence/heartbeat', platform ? { platform } : {})).data
 }

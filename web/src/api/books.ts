@@ -1,13 +1,21 @@
 // Catalogue calls: books, featured books, the user's library, people and categories.
 import { apiClient } from './client'
-import { presentParams, type BookRecord, type CategoryRecord, type Id, type PersonRecord } from './types'
+import {
+  presentParams,
+  type BookPage,
+  type BookRecord,
+  type CategoryRecord,
+  type Id,
+  type PersonRecord,
+  type PurchaseAnswer,
+} from './types'
 
 export async function listBooks(
   page = 1,
   limit = 20,
   search?: string | null,
   categoryId?: Id | null,
-): Promise<{ books: BookRecord[]; total: number }> {
+): Promise<BookPage> {
   const params = presentParams({ page, limit, search, category_id: categoryId })
   return (await apiClient.get('/books', { params })).data
 }
@@ -32,6 +40,6 @@ export async function getCategories(): Promise<CategoryRecord[]> {
   return (await apiClient.get('/books/categories')).data
 }
 
-export async function purchaseBook(id: Id): Promise<unknown> {
+export async function purchaseBook(id: Id): Promise<PurchaseAnswer> {
   return (await apiClient.post(`/books/${id}/purchase`)).data
 }

@@ -18,7 +18,7 @@ import { API_BASE } from '@/constants/build'
 import { getClientPlatform } from '@/platform'
 import { getCurrentVersion } from '@/platform/appVersion'
 import type { UpdateRequiredDetail } from '@/platform/appUpdate'
-import type { TokenAnswer } from './types'
+import type { RefreshAnswer } from './types'
 
 declare module 'axios' {
   interface AxiosRequestConfig {
@@ -34,7 +34,7 @@ export interface TokenSource {
   accessToken(): string | null
   refreshToken(): string | null
   /** Keep the tokens of a refresh answer (the service rotates the refresh token). */
-  renewed(answer: TokenAnswer): void
+  renewed(answer: RefreshAnswer): void
 }
 
 /** What the client needs from the rest of the interface. */
@@ -98,7 +98,7 @@ export function renewAccessToken(): Promise<string> {
   const refreshToken = session.tokens.refreshToken()
   if (!refreshToken) return Promise.reject(new Error('No refresh token'))
   pendingRefresh = (async () => {
-    const { data } = await apiClient.post<Partial<TokenAnswer> | null>(
+    const { data } = await apiClient.post<Partial<RefreshAnswer> | null>(
       '/auth/refresh',
       { refresh_token: refreshToken },
       { _skipAuthRefresh: true },
@@ -106,7 +106,7 @@ export function renewAccessToken(): Promise<string> {
     const accessToken = data?.access_token
     if (typeof accessToken !== 'string' || !accessToken)
       throw new Error('Refresh response missing access_token')
-    session.tokens.renewed({ ...data, access_token: accessToken } as TokenAnswer)
+    session.tokens.renewed({ ...data, access_token: accessToken } as RefreshAnswer)
     return accessToken
   })().finally(() => {
     pendingRefresh = null

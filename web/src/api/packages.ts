@@ -1,6 +1,6 @@
 // Package calls: list, one package with its books, purchase.
 import { apiClient } from './client'
-import { presentParams, type Id, type PackageRecord } from './types'
+import { presentParams, type Id, type PackageRecord, type PurchaseAnswer } from './types'
 
 export interface PackageFilter {
   search?: string | null
@@ -21,6 +21,6 @@ export async function getPackage(id: Id): Promise<PackageRecord> {
   return (await apiClient.get(`/packages/${id}`)).data
 }
 
-export async function purchasePackage(id: Id): Promise<unknown> {
+export async function purchasePackage(id: Id): Promise<PurchaseAnswer> {
   return (await apiClient.post(`/packages/${id}/purchase`)).data
 }

@@ -2,7 +2,15 @@
 // and the addresses of page images (fetched directly, not through the client).
 import { resolveApiUrl } from '@/platform'
 import { apiClient } from './client'
-import { presentParams, type BookmarkRecord, type HighlightRecord, type Id, type NewHighlight } from './types'
+import {
+  presentParams,
+  type BookmarkRecord,
+  type HighlightRecord,
+  type Id,
+  type NewHighlight,
+  type OkAnswer,
+  type ReadingProgress,
+} from './types'
 
 export async function getHighlights(bookId: Id): Promise<HighlightRecord[]> {
   return (await apiClient.get(`/reader/highlights/${bookId}`)).data
@@ -12,7 +20,7 @@ export async function createHighlight(highlight: NewHighlight): Promise<Highligh
   return (await apiClient.post('/reader/highlights', highlight)).data
 }
 
-export async function deleteHighlight(id: Id): Promise<unknown> {
+export async function deleteHighlight(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/reader/highlights/${id}`)).data
 }
 
@@ -29,15 +37,15 @@ export async function createBookmark(bookId: Id, pageNumber: number): Promise<Bo
   return (await apiClient.post('/reader/bookmarks', { book_id: bookId, page_number: pageNumber })).data
 }
 
-export async function deleteBookmark(id: Id): Promise<unknown> {
+export async function deleteBookmark(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/reader/bookmarks/${id}`)).data
 }
 
-export async function getProgress(bookId: Id): Promise<{ page_number?: number | null }> {
+export async function getProgress(bookId: Id): Promise<ReadingProgress> {
   return (await apiClient.get(`/reader/progress/${bookId}`)).data
 }
 
-export async function saveProgress(bookId: Id, pageNumber: number): Promise<unknown> {
+export async function saveProgress(bookId: Id, pageNumber: number): Promise<ReadingProgress> {
   return (await apiClient.put(`/reader/progress/${bookId}`, { page_number: pageNumber })).data
 }
 

@@ -3,21 +3,45 @@
 
 export type Id = string | number
 
+export type Role = 'admin' | 'customer'
+
 /** The signed-in user. */
 export interface UserRecord {
   id: Id
   email: string | null
   phone: string | null
   name: string | null
-  role: string
+  role: Role
   avatar_url: string | null
 }
 
-/** The tokens of a sign-in or refresh answer. */
+/** The answer of a code sign-in. */
 export interface TokenAnswer {
   access_token: string
-  refresh_token?: string
-  token_type?: string
+  refresh_token: string
+  token_type: string
+  expires_in: number
+  user: UserRecord
+}
+
+/** The answer of a token refresh. */
+export interface RefreshAnswer {
+  access_token: string
+  refresh_token: string
+  token_type: string
+  expires_in: number
+}
+
+export interface OtpAnswer {
+  channel: 'phone' | 'email'
+  cooldown_seconds: number
+  expires_in: number
+  message: string
+}
+
+/** The answer of calls that only confirm. */
+export interface OkAnswer {
+  ok: boolean
 }
 
 export interface NamedRef {
@@ -25,78 +49,109 @@ export interface NamedRef {
   name: string
 }
 
-/** Contributors by role id; a person is an object with a name or a plain name. */
-export type Credits = Record<string, Array<{ id?: Id; name?: string } | string>>
+/** Contributors by credit role ("authors", "translators", …), each a person. */
+export type Credits = Record<string, NamedRef[]>
+
+export type SaleMode = 'individual' | 'package_only' | 'both'
 
 export interface BookRecord {
   id: Id
-  title?: string
-  price?: number
-  page_count?: number
-  preview_pages?: number
+  title: string
+  description: string | null
+  price: number
+  page_count: number
+  preview_pages: number
+  language: string | null
+  format: string | null
+  edition: string | null
+  publication_date: string | null
+  published: boolean
+  featured: boolean
+  sale_mode: SaleMode
+  physical_url: string | null
+  rating: number | null
+  created_at: string
+  category_id: Id | null
+  category: NamedRef | null
+  /** The category's name, or null. */
+  book_group: string | null
+  cover_image_url: string | null
+  cover_image_md: string | null
+  cover_image_sm: string | null
+  tags: NamedRef[]
+  credits: Credits
+  /** The names credited as authors, in order. */
+  authors: string[]
+  /** Sent only to a signed-in viewer. */
   owned?: boolean
-  published?: boolean
-  featured?: boolean
-  sale_mode?: 'individual' | 'package_only' | 'both' | string
-  cover_image_sm?: string | null
-  cover_image_md?: string | null
-  cover_image_url?: string | null
-  description?: string | null
-  language?: string | null
-  format?: string | null
-  edition?: string | null
-  publication_date?: string | null
-  category?: NamedRef | null
-  category_id?: Id | null
-  book_group?: string | null
-  tags?: NamedRef[]
-  credits?: Credits | null
-  authors?: Array<{ id?: Id; name?: string } | string>
-  rating?: number | string | null
-  physical_url?: string | null
-  created_at?: string
-  roles?: string[]
+  /** Sent only on the console's calls. */
   pdf_path?: string | null
+}
+
+export interface BookPage {
+  books: BookRecord[]
+  total: number
+  page: number
+  limit: number
 }
 
 export interface PackageRecord {
   id: Id
-  title?: string
-  description?: string | null
-  price?: number
-  cover_image_url?: string | null
-  book_count?: number
-  book_ids?: Id[]
-  books?: BookRecord[]
+  title: string
+  description: string | null
+  price: number
+  cover_image_url: string | null
+  book_count: number
+  book_ids: Id[]
+  featured: boolean
+  published: boolean
+  created_at: string
+  category_id: Id | null
+  category: NamedRef | null
+  /** Sent only to a signed-in viewer. */
   owned?: boolean
-  featured?: boolean
-  published?: boolean
-  created_at?: string
-  category_id?: Id | null
-  category?: { id: Id; name?: string } | null
+  /** Sent with one package, and in the console's list. */
+  books?: BookRecord[]
+}
+
+/** A book on a person's page, with the roles the person is credited in. */
+export interface PersonBookRecord extends BookRecord {
+  roles: string[]
 }
 
 export interface PersonRecord {
-  id?: Id
+  id: Id
   name: string
-  books: BookRecord[]
+  books: PersonBookRecord[]
 }
 
 export interface CheckoutAnswer {
-  success?: boolean
-  purchased?: Array<{ book_id: Id }>
-  skipped_owned?: Id[]
-  purchased_packages?: Array<{ package_id: Id }>
-  skipped_packages?: Id[]
+  success: boolean
+  /** Books bought one by one (`title`) or inside a package bought here (`package_id`, amount 0). */
+  purchased: Array<{ book_id: Id; amount: number; title?: string; package_id?: Id }>
+  skipped_owned: Id[]
+  purchased_packages: Array<{ package_id: Id; title: string; amount: number; book_ids: Id[] }>
+  skipped_packages: Id[]
+  total_charged: number
+  /** The wallet balance after the checkout. */
+  balance: number
+}
+
+export interface PurchaseAnswer {
+  success: boolean
+  amount: number
+  balance: number
+  book_id?: Id
+  package_id?: Id
 }
 
 export interface WalletTransaction {
   id: Id
   type: string
-  description?: string
+  description: string
   amount: number
   status: string
-  created_at?: string
+  created_at: string
 }
 
 export interface HighlightRecord {
@@ -109,17 +164,25 @@ export interface HighlightRecord {
   y_percent: number | null
   w_percent: number | null
   h_percent: number | null
+  created_at: string
 }
 
-export type NewHighlight = Omit<HighlightRecord, 'id'>
+export type NewHighlight = Omit<HighlightRecord, 'id' | 'created_at'>
 
 export interface BookmarkRecord {
   id: Id
   book_id: Id
   page_number: number
-  created_at?: string
+  created_at: string
+  /** Sent by the list of every bookmark. */
   book_title?: string
   cover_image_url?: string | null
+}
+
+export interface ReadingProgress {
+  book_id: Id
+  page_number: number | null
+  updated_at?: string | null
 }
 
 export interface AdminUserRecord extends UserRecord {
@@ -133,7 +196,7 @@ export interface AdminUserRecord extends UserRecord {
 export interface CategoryRecord {
   id: Id
   name: string
-  sort_order?: number
+  sort_order: number
 }
 
 export type TagRecord = CategoryRecord
@@ -141,7 +204,7 @@ export type TagRecord = CategoryRecord
 export interface AdminPersonRecord {
   id: Id
   name: string
-  book_count?: number
+  book_count: number
 }
 
 export interface BookRequestBody {
@@ -158,7 +221,7 @@ export interface BookRequestBody {
   description: string | null
   published: boolean
   featured: boolean
-  sale_mode: string
+  sale_mode: SaleMode
   physical_url: string | null
 }
 
@@ -194,6 +257,8 @@ export interface SalesRow {
 
 export interface LibraryEntry {
   purchase_id: Id
+  /** Null once the book has been deleted. */
+  book_id: Id | null
   title: string
   authors: string
   cover_image_url: string | null
@@ -203,7 +268,7 @@ export interface LibraryEntry {
 
 export interface OnlineSnapshot {
   count: number
-  users: Array<{ id: Id }>
+  users: Array<{ id: Id; platform: string }>
 }
 
 /** Drop query parameters whose value is absent or empty. */

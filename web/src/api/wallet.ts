@@ -2,16 +2,19 @@
 import { apiClient } from './client'
 import type { WalletTransaction } from './types'
 
-export async function getBalance(): Promise<{ balance: number }> {
+export async function getBalance(): Promise<{ balance: number; currency: string }> {
   return (await apiClient.get('/wallet/balance')).data
 }
 
-export async function getTransactions(page = 1, limit = 20): Promise<{ transactions: WalletTransaction[] }> {
+export async function getTransactions(
+  page = 1,
+  limit = 20,
+): Promise<{ transactions: WalletTransaction[]; total: number; page: number; limit: number }> {
   return (await apiClient.get('/wallet/transactions', { params: { page, limit } })).data
 }
 
 /** Start a charge of `amount` Rials; the answer's `payment_url` is the payment page. */
-export async function chargeWallet(amount: number): Promise<{ payment_url: string }> {
+export async function chargeWallet(amount: number): Promise<{ payment_url: string; authority: string; amount: number }> {
   return (await apiClient.post('/wallet/charge', { amount })).data
 }
 

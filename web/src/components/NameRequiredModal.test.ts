@@ -59,7 +59,7 @@ describe('NameRequiredModal', () => {
   })
 
   it('saves the trimmed name through the auth store', async () => {
-    updateMe.mockResolvedValue({ name: 'Sara' })
+    updateMe.mockResolvedValue({ id: '7', email: null, phone: '09121234567', name: 'Sara', role: 'customer', avatar_url: null })
     const { wrapper, auth } = openDialog()
     await nextTick()
     type('  Sara ')

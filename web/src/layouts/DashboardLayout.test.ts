@@ -56,7 +56,7 @@ beforeEach(() => {
   localStorage.clear()
   getMe.mockReset()
   sendHeartbeat.mockReset()
-  sendHeartbeat.mockResolvedValue({})
+  sendHeartbeat.mockResolvedValue({ ok: true })
 })
 
 afterEach(() => {

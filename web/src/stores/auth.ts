@@ -12,7 +12,7 @@ import {
   errorStatus,
   renewAccessToken,
 } from '@/api/client'
-import type { TokenAnswer, UserRecord } from '@/api/types'
+import type { OtpAnswer, RefreshAnswer, TokenAnswer, UserRecord } from '@/api/types'
 import { getClientPlatform } from '@/platform'
 import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
@@ -118,7 +118,7 @@ export const useAuthStore = defineStore('auth', {
     },
 
     /** Take the tokens of a sign-in or refresh answer; fill the user from the token's claims. */
-    _applyTokens(answer: Partial<TokenAnswer> | null | undefined) {
+    _applyTokens(answer: Partial<TokenAnswer | RefreshAnswer> | null | undefined) {
       const accessToken = answer?.access_token
       // An answer without a token signs nobody in; callers treat it as a failure.
       if (!accessToken || typeof accessToken !== 'string') throw new Error('answer without access_token')
@@ -135,7 +135,7 @@ export const useAuthStore = defineStore('auth', {
         email: textOrNull(claims.email),
         phone: textOrNull(claims.phone),
         name: textOrNull(claims.name),
-        role: textOrNull(claims.role) ?? 'customer',
+        role: claims.role === 'admin' ? 'admin' : 'customer',
         avatar_url: this.user?.avatar_url ?? null,
       }
       this._persistUser()
@@ -148,7 +148,7 @@ export const useAuthStore = defineStore('auth', {
     },
 
     /** Ask for a sign-in code. Yields the answer, a cooldown answer on 429, or null. */
-    async requestOtp(request: authApi.OtpRequest): Promise<Record<string, unknown> | CooldownAnswer | null> {
+    async requestOtp(request: authApi.OtpRequest): Promise<OtpAnswer | CooldownAnswer | null> {
       this.loading = true
       this.error = null
       try {
