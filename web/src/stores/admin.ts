@@ -6,7 +6,7 @@ import axios from 'axios'
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import { errorDetail } from '@/api/client'
-import type { AdminUserRecord, BookRecord, BookRequestBody, Id } from '@/api/types'
+import type { AdminUserRecord, BookRecord, BookRequestBody, Id, Role } from '@/api/types'
 import { t } from '@/plugins/i18n'
 
 export type UploadPhase = 'idle' | 'uploading' | 'processing'
@@ -31,7 +31,7 @@ function overlayBook(books: BookRecord[], id: Id, changes: Partial<BookRecord>):
 }
 
 type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
-type CoverAnswer = Partial<NonNullable<Awaited<ReturnType<typeof adminApi.uploadCover>>>>
+type CoverAnswer = Partial<{ book: BookRecord; cover_image_url: string | null }>
 
 /** Merge a PDF answer: its `book` replaces the cached entry, or comes first when not cached. */
 export function mergePdfAnswer(books: BookRecord[], body: PdfAnswer | null | undefined): number {
@@ -44,8 +44,8 @@ export function mergePdfAnswer(books: BookRecord[], body: PdfAnswer | null | und
 
 /** Merge a cover answer into the book uploaded to; its new address is the first one the answer names. */
 export function mergeCoverAnswer(books: BookRecord[], id: Id, body: CoverAnswer | null | undefined): void {
-  const record: Partial<BookRecord> = body?.book ?? body ?? {}
-  const cover = record.cover_image_url || body?.cover_image_url || body?.file_path
+  const record: Partial<BookRecord> = body?.book ?? {}
+  const cover = record.cover_image_url || body?.cover_image_url
   overlayBook(books, id, cover ? { ...record, cover_image_url: cover } : { ...record })
 }
 
@@ -117,8 +117,8 @@ export const useAdminStore = defineStore('admin', {
     async fetchUsers(search: string | null = null): Promise<void> {
       await this.runAction(
         async () => {
-          const { items, total } = normaliseList(await adminApi.listUsers(search || null), 'users')
-          this.users = items
+          const { users, total } = await adminApi.listUsers(search || null)
+          this.users = users
           this.totalUsers = total
         },
         'errors.failedToLoadUsers',
@@ -146,7 +146,7 @@ export const useAdminStore = defineStore('admin', {
       )
     },
 
-    updateUserRole(id: Id, role: string): Promise<boolean> {
+    updateUserRole(id: Id, role: Role): Promise<boolean> {
       return this.changeUser(
         id,
         () => adminApi.updateUserRole(id, role),
@@ -185,8 +185,8 @@ export const useAdminStore = defineStore('admin', {
     async fetchBooks(search: string | null = null): Promise<void> {
       await this.runAction(
         async () => {
-          const { items, total } = normaliseList(await adminApi.listBooks(search || null), 'books')
-          this.books = items
+          const { books, total } = await adminApi.listBooks(search || null)
+          this.books = books
           this.totalBooks = total
         },
         'errors.failedToLoadBooks',

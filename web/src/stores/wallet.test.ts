@@ -10,7 +10,7 @@ beforeEach(() => setActivePinia(createPinia()))
 describe('wallet store', () => {
   it('takes the balance and keeps the last one when a later load fails', async () => {
     const wallet = useWalletStore()
-    vi.mocked(walletApi.getBalance).mockResolvedValueOnce({ balance: 1_250_000 })
+    vi.mocked(walletApi.getBalance).mockResolvedValueOnce({ balance: 1_250_000, currency: 'IRR' })
     await wallet.fetchBalance()
     expect(wallet.balance).toBe(1_250_000)
 

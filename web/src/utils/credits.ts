@@ -59,10 +59,6 @@ export function compactCredits(credits: Partial<Record<string, string[]>>): Reco
 
 /** The book's authors joined by an Arabic comma; from `authors` when there are no credits. */
 export function authorsLine(book: Pick<BookRecord, 'credits' | 'authors'>): string {
-  const entries = book.credits ? book.credits.authors : book.authors
-  if (!Array.isArray(entries)) return ''
-  return entries
-    .map(entryName)
-    .filter((name) => name)
-    .join('، ')
+  const names = book.credits ? (book.credits.authors ?? []).map(entryName) : (book.authors ?? [])
+  return names.filter((name) => name).join('، ')
 }

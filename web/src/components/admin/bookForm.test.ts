@@ -9,6 +9,7 @@ import {
   sizeText,
 } from './bookForm'
 import { jpegName, scaledSize } from './coverCompression'
+import type { BookRecord } from '@/api/types'
 
 function formWith(changes: Partial<ReturnType<typeof emptyBookForm>>) {
   return { ...emptyBookForm(), title: 'Atlas', ...changes }
@@ -65,7 +66,7 @@ describe('the request body built from the form', () => {
         { id: '', name: 'broken' },
       ],
       credits: { authors: [{ id: 1, name: 'Sara' }, 'Reza'] },
-    })
+    } as unknown as BookRecord)
     expect(form).toMatchObject({
       category_id: 'g',
       tags: [{ id: 't', name: 'Teeth' }],

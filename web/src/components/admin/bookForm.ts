@@ -2,7 +2,7 @@
 // values, building the request body, adding a credited name, the PDF size
 // check and its size text.
 //   const form = reactive(emptyBookForm()); Object.assign(form, bookFormFrom(book)); buildBookBody(form)
-import type { BookRecord, BookRequestBody, Id, NamedRef } from '@/api/types'
+import type { BookRecord, BookRequestBody, Id, NamedRef, SaleMode } from '@/api/types'
 import { compactCredits, emptyCredits, normaliseCredits, type CreditNames } from '@/utils/credits'
 import { sanitiseOnly } from '@/utils/safeHtml'
 
@@ -108,7 +108,7 @@ export function buildBookBody(form: BookFormValues): BookRequestBody {
     description: sanitiseOnly(form.description) || null,
     published: form.published,
     featured: form.featured,
-    sale_mode: form.sale_mode || 'individual',
+    sale_mode: (form.sale_mode || 'individual') as SaleMode,
     physical_url: textOrNull(form.physical_url),
   }
 }

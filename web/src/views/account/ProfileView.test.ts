@@ -73,7 +73,7 @@ async function chooseAvatar(wrapper: Wrapper) {
 
 beforeEach(() => {
   api.getAuthOptions.mockResolvedValue({ email_otp_enabled: false })
-  api.updateMe.mockImplementation(async (fields) => fields as Partial<UserRecord>)
+  api.updateMe.mockImplementation(async (fields) => fields as unknown as UserRecord)
 })
 
 afterEach(() => {
@@ -116,7 +116,7 @@ describe('ProfileView', () => {
   })
 
   it('reports an accepted avatar', async () => {
-    api.uploadAvatar.mockResolvedValue({ avatar_url: '/media/avatars/7.png' })
+    api.uploadAvatar.mockResolvedValue({ avatar_url: '/media/avatars/7.png' } as UserRecord)
     const { wrapper, auth } = await openProfile()
     await chooseAvatar(wrapper)
     expect(wrapper.get('[data-testid="avatar-notice"]').text()).toBe('Avatar updated')

@@ -2,6 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
+import type { OtpAnswer } from '@/api/types'
 import { testGlobals } from '@/components/test-helpers'
 import { listenForOtp } from '@/platform/otpAutofill'
 import LoginView from './LoginView.vue'
@@ -54,7 +55,7 @@ async function typeCode(wrapper: Wrapper, text: string) {
 
 beforeEach(() => {
   api.getAuthOptions.mockResolvedValue({ email_otp_enabled: false })
-  api.requestOtp.mockResolvedValue({ cooldown_seconds: 60 })
+  api.requestOtp.mockResolvedValue({ cooldown_seconds: 60 } as OtpAnswer)
   api.verifyOtp.mockResolvedValue({ access_token: TOKEN, refresh_token: 'r' } as never)
   api.getMe.mockResolvedValue({
     id: 7,
@@ -81,7 +82,7 @@ describe('LoginView', () => {
   ])(
     'a code request answered with %j moves to the code step with a %i s countdown',
     async (answer, seconds) => {
-      api.requestOtp.mockResolvedValue(answer)
+      api.requestOtp.mockResolvedValue(answer as OtpAnswer)
       const { wrapper } = await openLogin()
       await sendCode(wrapper, '  09121112233 ')
       expect(api.requestOtp).toHaveBeenCalledWith({ channel: 'phone', phone: '09121112233' })
