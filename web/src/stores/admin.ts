@@ -31,7 +31,8 @@ function overlayBook(books: BookRecord[], id: Id, changes: Partial<BookRecord>):
 }
 
 type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
-type CoverAnswer = Partial<{ book: BookRecord; cover_image_url: string | null }>
+// Older services answered a cover upload with the book itself or a bare file path; both still merge.
+type CoverAnswer = Partial<BookRecord & { book: BookRecord; cover_image_url: string | null; file_path: string }>
 
 /** Merge a PDF answer: its `book` replaces the cached entry, or comes first when not cached. */
 export function mergePdfAnswer(books: BookRecord[], body: PdfAnswer | null | undefined): number {
@@ -44,8 +45,8 @@ export function mergePdfAnswer(books: BookRecord[], body: PdfAnswer | null | und
 
 /** Merge a cover answer into the book uploaded to; its new address is the first one the answer names. */
 export function mergeCoverAnswer(books: BookRecord[], id: Id, body: CoverAnswer | null | undefined): void {
-  const record: Partial<BookRecord> = body?.book ?? {}
-  const cover = record.cover_image_url || body?.cover_image_url
+  const record: Partial<BookRecord> = body?.book ?? body ?? {}
+  const cover = record.cover_image_url || body?.cover_image_url || body?.file_path
   overlayBook(books, id, cover ? { ...record, cover_image_url: cover } : { ...record })
 }
 
@@ -117,8 +118,9 @@ export const useAdminStore = defineStore('admin', {
     async fetchUsers(search: string | null = null): Promise<void> {
       await this.runAction(
         async () => {
-          const { users, total } = await adminApi.listUsers(search || null)
-          this.users = users
+          const answer = (await adminApi.listUsers(search || null)) as ListBody<AdminUserRecord>
+          const { items, total } = normaliseList(answer, 'users')
+          this.users = items
           this.totalUsers = total
         },
         'errors.failedToLoadUsers',
@@ -185,8 +187,9 @@ export const useAdminStore = defineStore('admin', {
     async fetchBooks(search: string | null = null): Promise<void> {
       await this.runAction(
         async () => {
-          const { books, total } = await adminApi.listBooks(search || null)
-          this.books = books
+          const answer = (await adminApi.listBooks(search || null)) as ListBody<BookRecord>
+          const { items, total } = normaliseList(answer, 'books')
+          this.books = items
           this.totalBooks = total
         },
         'errors.failedToLoadBooks',
