@@ -3,6 +3,7 @@
 // address, and each answer against its type's shape (shapes.ts), for a
 // customer and for an administrator. Skipped only when no service binary was
 // built and none was named (make test names it).
+import { crc32, deflateSync } from 'node:zlib'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import * as admin from '../admin'
 import * as auth from '../auth'
@@ -19,6 +20,31 @@ import { ADMIN_PHONE, standInAvailable, startStandIn, type StandIn } from './sta
 
 const CUSTOMER_PHONE = '09121112233'
 const JPEG = new Uint8Array([0xff, 0xd8, 0xff, 0xd9])
+
+/** A real 2×2 PNG: covers are decoded and scaled by the service, so a bare signature is refused. */
+function pngImage(): Uint8Array<ArrayBuffer> {
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data])
+    const length = Buffer.alloc(4)
+    length.writeUInt32BE(data.length)
+    const crc = Buffer.alloc(4)
+    crc.writeUInt32BE(crc32(body))
+    return Buffer.concat([length, body, crc])
+  }
+  const header = Buffer.alloc(13)
+  header.writeUInt32BE(2, 0)
+  header.writeUInt32BE(2, 4)
+  header.set([8, 2, 0, 0, 0], 8) // 8-bit RGB
+  const rows = Buffer.from([0, 51, 102, 153, 51, 102, 153, 0, 51, 102, 153, 51, 102, 153])
+  return Uint8Array.from(
+    Buffer.concat([
+      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+      chunk('IHDR', header),
+      chunk('IDAT', deflateSync(rows)),
+      chunk('IEND', Buffer.alloc(0)),
+    ]),
+  )
+}
 
 let standIn: StandIn
 const session = { access: null as string | null, refresh: null as string | null }
@@ -344,7 +370,7 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
       expectShape(fetched.answer, shapes.BOOK, 'console book')
       expect(fetched.answer.pdf_path).toBeNull()
 
-      const cover = await call(() => admin.uploadCover(bookId, new Blob([JPEG], { type: 'image/jpeg' })))
+      const cover = await call(() => admin.uploadCover(bookId, new Blob([pngImage()], { type: 'image/png' })))
       expect(cover.sent).toEqual([`POST /admin/books/${bookId}/upload-cover`])
       expect(Object.keys(cover.answer).sort()).toEqual(['book', 'cover_image_url'])
       expectShape(cover.answer.book, shapes.BOOK, 'book after its cover')
