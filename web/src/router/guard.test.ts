@@ -1,6 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
+import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
 import { setI18nLocale } from '@/plugins/i18n'
 import { createRouteGuard, documentTitleFor, type GuardContext } from './guard'
 import { routes } from './routes'
@@ -12,8 +12,23 @@ const nativeFirstStart: GuardContext = { ...signedOut, nativeHost: true }
 const nativeReturning: GuardContext = { ...nativeFirstStart, introSeen: true }
 const nativeSignedIn: GuardContext = { ...customer, nativeHost: true, introSeen: true }
 
+// The real table with every screen replaced by an empty one: the guard decides before any
+// screen loads, and compiling the real screens here only makes the cases slow under load.
+const emptyScreen = { render: () => null }
+function withEmptyScreens(records: readonly RouteRecordRaw[]): RouteRecordRaw[] {
+  return records.map(
+    (record) =>
+      ({
+        ...record,
+        ...('component' in record && record.component ? { component: emptyScreen } : {}),
+        ...(record.children ? { children: withEmptyScreens(record.children) } : {}),
+      }) as RouteRecordRaw,
+  )
+}
+const routesWithEmptyScreens = withEmptyScreens(routes)
+
 async function land(context: GuardContext, target: string) {
-  const router = createRouter({ history: createMemoryHistory(), routes })
+  const router = createRouter({ history: createMemoryHistory(), routes: routesWithEmptyScreens })
   router.beforeEach(createRouteGuard(() => context))
   await router.push(target)
   return router.currentRoute.value
