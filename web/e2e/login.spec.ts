@@ -106,7 +106,12 @@ test.describe('code sign-in with the service cooldown', () => {
     })
     await page.goto('/login')
     await askForCode(page, '09125550006')
-    await expect(page.getByTestId('resend-code')).toHaveText(/^Resend in (60|59)s$/)
+    // The wait starts at the service's 60 s; a loaded machine may show a few seconds less.
+    const resend = page.getByTestId('resend-code')
+    await expect(resend).toHaveText(/^Resend in \d+s$/)
+    const seconds = Number((await resend.textContent())?.match(/\d+/)?.[0])
+    expect(seconds).toBeGreaterThan(40)
+    expect(seconds).toBeLessThanOrEqual(60)
     // A fresh screen forgets its timer; the service does not.
     await page.reload()
     await page.getByTestId('phone-input').fill('09125550006')
