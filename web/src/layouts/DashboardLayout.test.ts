@@ -7,12 +7,15 @@ import type { UserRecord } from '@/api/types'
 import { testGlobals } from '@/components/test-helpers'
 import { routes } from '@/router/routes'
 import { useAuthStore } from '@/stores/auth'
+import { useCartStore } from '@/stores/cart'
 
 vi.mock('@/api/auth', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/auth')>()),
   getMe: vi.fn(),
   sendHeartbeat: vi.fn(),
 }))
+
+vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 0, currency: 'IRR' })) }))
 
 const getMe = vi.mocked(authApi.getMe)
 const sendHeartbeat = vi.mocked(authApi.sendHeartbeat)
@@ -146,10 +149,18 @@ describe('DashboardLayout', () => {
     wrapper.unmount()
   })
 
-  it('signs out after confirmation and goes to the start page', async () => {
+  it('badges the saved basket, and on sign-out empties it in memory only', async () => {
     getMe.mockResolvedValue(user())
+    const saved = JSON.stringify([
+      { id: '1', type: 'book' },
+      { id: '2', type: 'package' },
+    ])
+    localStorage.setItem('quillmere_cart_7', saved)
     const { wrapper, router } = await openAt('/wallet', user())
     await flushPromises()
+    const badges = () =>
+      Array.from(document.querySelectorAll('[data-testid="cart-badge"]'), (el) => el.textContent?.trim())
+    expect(badges()).toEqual(['2', '2'])
     find('logout-button')?.click()
     await vi.waitFor(
       () => expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Logout?'),
@@ -168,6 +179,8 @@ describe('DashboardLayout', () => {
     expect(useAuthStore().isAuthenticated).toBe(false)
     expect(localStorage.getItem('access_token')).toBeNull()
     await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/'))
+    expect(useCartStore().count).toBe(0)
+    expect(localStorage.getItem('quillmere_cart_7')).toBe(saved)
     wrapper.unmount()
   })
 })
