@@ -40,6 +40,10 @@ describe('paths', () => {
     expect(router.resolve(paths.reader(12, 0)).query).toEqual({ page: '0' })
     expect(router.resolve(paths.loginThen('/cart?from=book')).query).toEqual({ redirect: '/cart?from=book' })
     expect([homePath(true), homePath(false)]).toEqual(['/books', '/'])
+    expect(router.resolve(paths.registerThen('/books/3')).query).toEqual({ redirect: '/books/3' })
+    const charge = router.resolve(paths.walletCharge(2_500_000, '/cart'))
+    expect([charge.name, charge.query]).toEqual(['Wallet', { amount: '2500000', return: '/cart' }])
+    expect(router.resolve(paths.walletCharge(1_000_000)).query).toEqual({ amount: '1000000' })
   })
 
   it.each([

@@ -42,6 +42,13 @@ export const paths = {
   reader: (id: Id, page?: number | string | null) => readerPath(id, page),
   /** The sign-in screen, coming back to `target` (a full path with its query) afterwards. */
   loginThen: (target: string): RouteLocationRaw => ({ path: '/login', query: { redirect: target } }),
+  /** Registration, coming back to `target` afterwards. */
+  registerThen: (target: string): RouteLocationRaw => ({ path: '/register', query: { redirect: target } }),
+  /** The wallet with its charge form set to `amount`, going back to `returnTo` after a successful charge. */
+  walletCharge: (amount: number, returnTo?: string | null): RouteLocationRaw => ({
+    path: '/wallet',
+    query: { amount: String(amount), ...(returnTo && { return: returnTo }) },
+  }),
   /** The sign-in screen (registration mode when `registering`), passing a `redirect` query on when given. */
   signInMode: (registering: boolean, redirect?: RedirectQuery): RouteLocationRaw => ({
     path: '/login',

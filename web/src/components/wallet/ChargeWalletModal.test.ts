@@ -1,0 +1,73 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, describe, expect, it } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { testGlobals } from '@/components/test-helpers'
+import ChargeWalletModal from './ChargeWalletModal.vue'
+
+const grouped = (n: number) => n.toLocaleString()
+
+async function openDialog(props: { requiredAmount: number; currentBalance: number; returnTo?: string }) {
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:rest(.*)*', component: { template: '<p />' } }],
+  })
+  await router.push('/books/12')
+  const global = testGlobals()
+  const wrapper = mount(ChargeWalletModal, {
+    attachTo: document.body,
+    props: {
+      modelValue: true,
+      ...props,
+      'onUpdate:modelValue': (open: boolean) => wrapper.setProps({ modelValue: open }),
+    },
+    global: { ...global, plugins: [...global.plugins, router] },
+  })
+  await flushPromises()
+  const dialog = () => document.body.querySelector('[role="dialog"]')
+  return { wrapper, router, dialog }
+}
+
+afterEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('ChargeWalletModal', () => {
+  it.each([
+    [2_000_000, 1_700_000, 300_000, 1_000_000, true],
+    [5_000_000, 800_000, 4_200_000, 4_200_000, false],
+  ])(
+    'price %s with balance %s misses %s and offers %s (hint %s)',
+    async (price, balance, missing, offer, hint) => {
+      const { dialog } = await openDialog({ requiredAmount: price, currentBalance: balance })
+      const text = dialog()!.textContent!
+      expect(dialog()!.querySelector('[data-testid="charge-shortfall"]')!.textContent).toContain(
+        grouped(missing),
+      )
+      expect(Boolean(dialog()!.querySelector('[data-testid="charge-suggested-hint"]'))).toBe(hint)
+      expect(text).toContain(`Charge ${grouped(offer)} Rials`)
+    },
+  )
+
+  it('charging closes the dialog and opens the charge form with the amount and the way back', async () => {
+    const { wrapper, router, dialog } = await openDialog({
+      requiredAmount: 3_000_000,
+      currentBalance: 2_500_000,
+      returnTo: '/cart',
+    })
+    ;(dialog()!.querySelector('[data-testid="charge-wallet-button"]') as HTMLButtonElement).click()
+    await flushPromises()
+    expect(wrapper.props('modelValue')).toBe(false)
+    expect(router.currentRoute.value.path).toBe('/wallet')
+    expect(router.currentRoute.value.query).toEqual({ amount: '1000000', return: '/cart' })
+  })
+
+  it('cancel only closes', async () => {
+    const { wrapper, router, dialog } = await openDialog({ requiredAmount: 3_000_000, currentBalance: 0 })
+    const cancel = [...dialog()!.querySelectorAll('button')].find(
+      (button) => button.textContent?.trim() === 'Cancel',
+    )!
+    cancel.click()
+    await flushPromises()
+    expect([wrapper.props('modelValue'), router.currentRoute.value.path]).toEqual([false, '/books/12'])
+  })
+})
