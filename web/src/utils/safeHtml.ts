@@ -2,7 +2,7 @@
 // `formatDescription` makes either safe to show as HTML; `sanitiseOnly` cleans
 // a description before the console saves it.
 //   <div v-html="formatDescription(book.description)" />
-import DOMPurify from 'dompurify'
+import DOMPurify, { type DOMPurify as Purifier } from 'dompurify'
 
 const TAG = /<\/?[a-z][^>]*>/i
 
@@ -37,6 +37,22 @@ function escapeHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;')
 }
 
+let purifier: Purifier | null = null
+
+// A purifier of our own, so its hook never touches other users of DOMPurify. A
+// link that opens a new browsing context gets no opener and sends no referrer.
+function descriptionPurifier(): Purifier {
+  if (!purifier) {
+    purifier = DOMPurify(window)
+    purifier.addHook('afterSanitizeAttributes', (node) => {
+      if (node.tagName === 'A' && node.getAttribute('target')?.toLowerCase() === '_blank') {
+        node.setAttribute('rel', 'noopener noreferrer')
+      }
+    })
+  }
+  return purifier
+}
+
 /** Only the allowed markup; without a document (prerendering) only the text. */
 export function sanitise(html: string): string {
   if (typeof document === 'undefined') {
@@ -44,7 +60,7 @@ export function sanitise(html: string): string {
       .replace(/\s+/g, ' ')
       .trim()
   }
-  return String(DOMPurify.sanitize(html, SANITISER_CONFIG)).trim()
+  return String(descriptionPurifier().sanitize(html, SANITISER_CONFIG)).trim()
 }
 
 /** HTML to show: markup sanitised, plain text escaped with its line breaks kept. */
