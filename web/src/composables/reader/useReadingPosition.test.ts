@@ -1,0 +1,46 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { effectScope } from 'vue'
+import { useReadingPosition } from './useReadingPosition'
+
+function setup(progress: () => Promise<{ book_id: number; page_number: number | null }>) {
+  const api = { getProgress: vi.fn(progress), saveProgress: vi.fn(async () => ({})) }
+  const scope = effectScope()
+  const position = scope.run(() => useReadingPosition(12, api))!
+  return { api, scope, position }
+}
+
+beforeEach(() => vi.useFakeTimers())
+afterEach(() => vi.useRealTimers())
+
+describe('reading position', () => {
+  it('paging 1 → 2 → 3 → 4 within a second sends one save of 4, 400 ms after the last change', () => {
+    const { api, position } = setup(async () => ({ book_id: 12, page_number: 1 }))
+    for (const page of [2, 3, 4]) {
+      position.pageChanged(page)
+      vi.advanceTimersByTime(300)
+    }
+    expect(api.saveProgress).not.toHaveBeenCalled()
+    vi.advanceTimersByTime(100)
+    expect(api.saveProgress).toHaveBeenCalledExactlyOnceWith(12, 4)
+  })
+
+  it('drops a pending save when the reader closes', () => {
+    const { api, scope, position } = setup(async () => ({ book_id: 12, page_number: 1 }))
+    position.pageChanged(5)
+    vi.advanceTimersByTime(200)
+    scope.stop()
+    vi.advanceTimersByTime(1000)
+    expect(api.saveProgress).not.toHaveBeenCalled()
+  })
+
+  it.each([
+    ['a saved page', async () => ({ book_id: 12, page_number: 9 }), 9],
+    ['no saved page', async () => ({ book_id: 12, page_number: null }), 1],
+    ['page 0', async () => ({ book_id: 12, page_number: 0 }), 1],
+    ['a failure', async () => Promise.reject(new Error('offline')), 1],
+  ])('opening with %s starts at page %s', async (_name, progress, start) => {
+    const { api, position } = setup(progress)
+    expect(await position.read()).toBe(start)
+    expect(api.saveProgress).not.toHaveBeenCalled()
+  })
+})
