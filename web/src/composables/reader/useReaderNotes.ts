@@ -1,0 +1,156 @@
+// The reader's own marks: annotations (sync and drawing), bookmarks, the
+// contents panel's bookmark and highlight lists with their badges, the pulse
+// that points out a page's annotations, and the saved reading position. It
+// plugs into the reader through the reader's hooks and state.
+//   const notes = useReaderNotes(reader)   // in ReaderView's setup
+import { useTimeoutFn } from '@vueuse/core'
+import { computed, nextTick, ref, watch, type Ref } from 'vue'
+import * as readerApi from '@/api/reader'
+import {
+  annotatedPages,
+  filterAnnotatedPages,
+  filterBookmarks,
+} from '@/components/reader/annotations/annotationSummary'
+import { useLocaleStore } from '@/stores/locale'
+import { useThemeStore } from '@/stores/theme'
+import { createAnnotationSync } from './annotationSync'
+import { type AnnotationHost, useAnnotator } from './useAnnotator'
+import { useReaderBookmarks } from './useReaderBookmarks'
+import { useReadingPosition } from './useReadingPosition'
+
+interface HookLike<Args extends unknown[]> {
+  on(listener: (...args: Args) => void): unknown
+}
+
+/** What these parts need of the reader (its state, hooks, paging and contents panel). */
+export interface NotesReader extends AnnotationHost {
+  state: AnnotationHost['state'] & {
+    bookId: string
+    pulse: Ref<boolean>
+    contentsTab: Ref<string>
+  }
+  hooks: {
+    opened: HookLike<[]>
+    pageChanged: HookLike<[page: number]>
+    pageImageLoaded: HookLike<[]>
+    closing: HookLike<[]>
+  }
+  goToPage(page: number): unknown
+  contents: {
+    close(): void
+    queueThumbnails(pages: readonly number[]): void
+    registerTabPages(tab: 'bookmarks', pages: () => number[]): unknown
+  }
+  setBookmarkToggle(toggle: () => void): void
+}
+
+export const PULSE_MS = 1000
+
+export function useReaderNotes(reader: NotesReader) {
+  const { state } = reader
+  const locale = useLocaleStore()
+  const theme = useThemeStore()
+  const sync = createAnnotationSync({ bookId: state.bookId, api: readerApi })
+  const annotator = useAnnotator(reader, sync, { rightToLeft: () => locale.isRTL })
+  const bookmarks = useReaderBookmarks(state.bookId, readerApi)
+  const position = useReadingPosition(state.bookId, readerApi)
+
+  const bookmarkQuery = ref('')
+  const highlightQuery = ref('')
+  const bookmarkRows = computed(() => filterBookmarks(bookmarks.list.value, bookmarkQuery.value))
+  const summary = computed(() => annotatedPages(sync.records.value, sync.cache))
+  const highlightRows = computed(() => filterAnnotatedPages(summary.value, highlightQuery.value))
+  const badges = computed(() => ({
+    bookmarks: bookmarks.list.value.length,
+    highlights: summary.value.length,
+  }))
+  const pagesWithNotes = computed(() => new Set(summary.value.map((entry) => entry.page)))
+  const currentBookmarked = computed(() => bookmarks.isBookmarked(state.currentPage.value))
+
+  const toggleBookmark = () => void bookmarks.toggle(state.currentPage.value)
+  reader.setBookmarkToggle(toggleBookmark)
+
+  // Thumbnails of the bookmarked pages load while their tab shows.
+  const bookmarkPages = () => bookmarkRows.value.map((bookmark) => bookmark.page_number)
+  reader.contents.registerTabPages('bookmarks', bookmarkPages)
+  watch(bookmarkRows, () => {
+    if (state.contentsOpen.value && state.contentsTab.value === 'bookmarks')
+      reader.contents.queueThumbnails(bookmarkPages())
+  })
+
+  const pulseEnd = useTimeoutFn(() => (state.pulse.value = false), PULSE_MS, { immediate: false })
+  let pendingPulse: number | null = null
+
+  /** Flash every annotation of the page once; a running flash starts again. */
+  function pulse() {
+    pulseEnd.stop()
+    state.pulse.value = false
+    // Set again only after the view dropped the flash, so the animation restarts.
+    void nextTick(() =>
+      requestAnimationFrame(() => {
+        state.pulse.value = true
+        pulseEnd.start()
+      }),
+    )
+  }
+
+  function closePanelsWhenNarrow() {
+    if (!reader.narrow.value) return
+    reader.contents.close()
+    state.toolsOpen.value = false
+  }
+
+  /** A highlights row: go to the page (when elsewhere) and flash its annotations. */
+  function showAnnotations(page: number) {
+    closePanelsWhenNarrow()
+    if (page === state.currentPage.value) {
+      pulse()
+      return
+    }
+    pendingPulse = page
+    reader.goToPage(page)
+  }
+
+  /** A bookmarks row: go to its page. */
+  function openBookmark(page: number) {
+    reader.goToPage(page)
+    closePanelsWhenNarrow()
+  }
+
+  reader.hooks.opened.on(async () => {
+    await bookmarks.load()
+    await sync.load()
+  })
+  reader.hooks.pageImageLoaded.on(() => annotator.measure())
+  reader.hooks.pageChanged.on((page) => {
+    position.pageChanged(page)
+    if (pendingPulse === page) {
+      pendingPulse = null
+      pulse()
+    }
+  })
+  reader.hooks.closing.on(() => {
+    position.cancel()
+    void sync.flush()
+  })
+
+  return {
+    sync,
+    annotator,
+    bookmarks,
+    bookmarkQuery,
+    highlightQuery,
+    bookmarkRows,
+    summary,
+    highlightRows,
+    badges,
+    pagesWithNotes,
+    currentBookmarked,
+    toggleBookmark,
+    showAnnotations,
+    openBookmark,
+    dark: computed(() => theme.isDark),
+  }
+}
+
+export type ReaderNotes = ReturnType<typeof useReaderNotes>
