@@ -275,6 +275,10 @@ export function useAnnotator(
     )
   }
 
+  function editDraft(body: string) {
+    if (draft.value) draft.value = { ...draft.value, body }
+  }
+
   function cancelDraft() {
     draft.value = null
   }
@@ -299,6 +303,7 @@ export function useAnnotator(
     pointerMove,
     pointerEnd,
     pointerLeave,
+    editDraft,
     saveDraft,
     cancelDraft,
   }
