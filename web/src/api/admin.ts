@@ -27,9 +27,7 @@ export type UploadProgress = (percent: number | undefined) => void
 
 // ---- users
 
-export async function listUsers(
-  search?: string | null,
-): Promise<{ users: AdminUserRecord[]; total: number }> {
+export async function listUsers(search?: string | null): Promise<{ users: AdminUserRecord[]; total: number }> {
   return (await apiClient.get('/admin/users', { params: presentParams({ search }) })).data
 }
 

@@ -24,11 +24,7 @@ function updateInfo(overrides: Partial<UpdateInfo> = {}): UpdateInfo {
 }
 
 function show(info: UpdateInfo) {
-  return mount(AppUpdateModal, {
-    props: { open: true, info },
-    attachTo: document.body,
-    global: testGlobals(),
-  })
+  return mount(AppUpdateModal, { props: { open: true, info }, attachTo: document.body, global: testGlobals() })
 }
 
 const query = (selector: string) => document.querySelector(selector) as HTMLElement | null
@@ -110,9 +106,7 @@ describe('AppUpdateModal', () => {
 
     fail(new Error('no browser'))
     await flushPromises()
-    expect(alert).toHaveBeenCalledWith(
-      expect.stringMatching(/^Could not open the download\. Visit .+ and download/),
-    )
+    expect(alert).toHaveBeenCalledWith(expect.stringMatching(/^Could not open the download\. Visit .+ and download/))
     expect(button.disabled).toBe(false)
     expect(button.textContent?.trim()).toBe('Update now')
     expect(wrapper.emitted('update:open')).toBeUndefined()

@@ -5,11 +5,7 @@ import ConfirmDialog from './ConfirmDialog.vue'
 import { testGlobals } from './test-helpers'
 
 function open(props: Record<string, unknown> = {}) {
-  return mount(ConfirmDialog, {
-    props: { modelValue: true, ...props },
-    attachTo: document.body,
-    global: testGlobals(),
-  })
+  return mount(ConfirmDialog, { props: { modelValue: true, ...props }, attachTo: document.body, global: testGlobals() })
 }
 
 const button = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLButtonElement

@@ -30,14 +30,7 @@ describe('the icon set', () => {
   it('holds exactly the 121 named glyphs, each with a body', () => {
     const names = Object.keys(iconSet.icons)
     expect(names).toHaveLength(121)
-    for (const name of [
-      'cart-outline',
-      'shield-crown-outline',
-      'weather-night',
-      'web',
-      'microsoft-windows',
-      'linux',
-    ]) {
+    for (const name of ['cart-outline', 'shield-crown-outline', 'weather-night', 'web', 'microsoft-windows', 'linux']) {
       expect(names).toContain(name)
     }
     for (const glyph of Object.values(iconSet.icons)) expect(glyph.body).toMatch(/^<path /)

@@ -59,14 +59,7 @@ describe('NameRequiredModal', () => {
   })
 
   it('saves the trimmed name through the auth store', async () => {
-    updateMe.mockResolvedValue({
-      id: '7',
-      email: null,
-      phone: '09121234567',
-      name: 'Sara',
-      role: 'customer',
-      avatar_url: null,
-    })
+    updateMe.mockResolvedValue({ id: '7', email: null, phone: '09121234567', name: 'Sara', role: 'customer', avatar_url: null })
     const { wrapper, auth } = openDialog()
     await nextTick()
     type('  Sara ')
@@ -79,16 +72,8 @@ describe('NameRequiredModal', () => {
   })
 
   it.each([
-    [
-      'the service detail',
-      { response: { status: 422, data: { detail: 'Name is too long' } } },
-      'Name is too long',
-    ],
-    [
-      '"Error" without a detail text',
-      { response: { status: 500, data: { detail: { code: 'x' } } } },
-      'Error',
-    ],
+    ['the service detail', { response: { status: 422, data: { detail: 'Name is too long' } } }, 'Name is too long'],
+    ['"Error" without a detail text', { response: { status: 500, data: { detail: { code: 'x' } } } }, 'Error'],
     ['"Error" on a network failure', new Error('Network Error'), 'Error'],
   ])('shows %s when saving fails and stays usable', async (_case, failure, shown) => {
     updateMe.mockRejectedValue(failure)
