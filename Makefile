@@ -10,7 +10,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUILLMERE_WERROR=ON
 endif
 
-WEB_SOURCES := $(shell find web/src web/public web/scripts -type f 2>/dev/null) \
+WEB_SOURCES := $(shell find web/src web/public web/scripts releases -type f 2>/dev/null) \
 	web/index.html web/vite.config.ts web/package.json web/package-lock.json web/tsconfig.json
 
 .PHONY: all setup art build web run test test-host test-service test-web test-e2e bench lint package clean

@@ -36,7 +36,7 @@ export default defineConfig({
           strictMessage: false,
           escapeHtml: false,
         }),
-    siteFiles(siteOrigin, PRERENDERED_PATHS),
+    siteFiles(siteOrigin, PRERENDERED_PATHS, projectVersion()),
   ],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },

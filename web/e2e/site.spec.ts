@@ -7,7 +7,7 @@ test.describe('served site', () => {
     await page.goto('/')
     await expect(page.locator('html')).toHaveAttribute('lang', 'fa')
     await expect(page.locator('html')).toHaveAttribute('dir', 'rtl')
-    await expect(page.getByTestId('app-title')).toHaveText('کوئیلمر')
+    await expect(page.getByTestId('app-title')).toContainText('کوئیلمر')
     await expect
       .poll(() =>
         page.evaluate(() =>

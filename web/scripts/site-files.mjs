@@ -1,5 +1,10 @@
 // Writes robots.txt and sitemap.xml of the public pages into the client build,
-// both naming the site origin the interface is built for.
+// both naming the site origin the interface is built for, and the release
+// manifests of releases/ with the product version.
+import { readFileSync } from 'node:fs'
+
+const RELEASE_MANIFESTS = ['desktop-release.json', 'android-release.json']
+const releasesDir = new URL('../../releases/', import.meta.url)
 
 const XML_ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' }
 
@@ -23,8 +28,14 @@ export function sitemapXml(origin, paths) {
   )
 }
 
-/** A Vite plugin emitting both files in the client build (not in the server render build). */
-export function siteFiles(origin, paths) {
+/** A manifest of releases/ as served: its members with the version after `platform`. */
+export function releaseManifest(text, version) {
+  const { platform, ...rest } = JSON.parse(text)
+  return JSON.stringify({ platform, version, ...rest }, null, 2) + '\n'
+}
+
+/** A Vite plugin emitting the site files in the client build (not in the server render build). */
+export function siteFiles(origin, paths, version) {
   let serverBuild = false
   return {
     name: 'quillmere-site-files',
@@ -36,6 +47,10 @@ export function siteFiles(origin, paths) {
       if (serverBuild) return
       this.emitFile({ type: 'asset', fileName: 'robots.txt', source: robotsTxt(origin) })
       this.emitFile({ type: 'asset', fileName: 'sitemap.xml', source: sitemapXml(origin, paths) })
+      for (const fileName of RELEASE_MANIFESTS) {
+        const text = readFileSync(new URL(fileName, releasesDir), 'utf8')
+        this.emitFile({ type: 'asset', fileName, source: releaseManifest(text, version) })
+      }
     },
   }
 }

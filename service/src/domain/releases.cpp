@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "release_defaults.hpp"
+
 namespace quillmere::service {
 
 namespace fs = std::filesystem;
@@ -11,19 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 nlohmann::json built_in(const std::string& kind) {
-    nlohmann::json manifest{{"platform", kind},
-                            {"version", QUILLMERE_VERSION},
-                            {"force", false},
-                            {"releasedAt", "2026-11-27"},
-                            {"changelog",
-                             {{"en", {"Page reader with highlighter, pen and notes", "Packages and wallet checkout"}},
-                              {"fa", {"کتاب‌خوان با ماژیک، قلم و یادداشت", "بسته‌ها و خرید با کیف پول"}}}}};
-    if (kind == "android") manifest["apkUrl"] = "/cdn/quillmere-android.apk";
-    else {
-        manifest["windowsUrl"] = "/cdn/quillmere-windows-x64.exe";
-        manifest["macosUrl"] = "/cdn/quillmere-macos.dmg";
-        manifest["linuxUrl"] = "/cdn/quillmere-linux-amd64.deb";
-    }
+    auto manifest = nlohmann::json::parse(kind == "android" ? release_defaults::kAndroid : release_defaults::kDesktop);
+    manifest["version"] = QUILLMERE_VERSION;
     return manifest;
 }
 
