@@ -1,3 +1,4 @@
+import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
 import {
   AnnotationCache,
@@ -123,5 +124,29 @@ describe('parse cache', () => {
       kind: 'text',
       note: { body: 'b', fontSize: 2.6 },
     })
+  })
+})
+
+describe('payload writing', () => {
+  it('writes exactly what JSON.stringify writes for points on two decimals', () => {
+    const coordinate = fc.integer({ min: -1000, max: 10100 }).map((n) => n / 100)
+    fc.assert(
+      fc.property(
+        fc.array(fc.array(fc.tuple(coordinate, coordinate), { minLength: 2, maxLength: 6 }), { minLength: 1, maxLength: 3 }),
+        (segments) => {
+          const stroke = makeStroke('fine', 1.5, 0.95, segments as [number, number][][])
+          const [first] = stroke.segments
+          const expected = JSON.stringify({
+            type: 'pen',
+            brush: 'fine',
+            points: first,
+            size: 1.5,
+            opacity: 0.95,
+            ...(segments.length > 1 && { segments: stroke.segments }),
+          })
+          expect(strokePayload(stroke)).toBe(expected)
+        },
+      ),
+    )
   })
 })

@@ -118,23 +118,49 @@ export function boundsOf(segments: Point[][]): Bounds {
   return bounds
 }
 
+// Points already on two decimals are kept as they are: a cut stroke is mostly
+// its old points, and only the new ends need rounding.
+function roundPoint(point: Point): Point {
+  const x = round2(point[0])
+  const y = round2(point[1])
+  return x === point[0] && y === point[1] ? point : [x, y]
+}
+
 /** A stroke from its parts, with the points rounded to two decimals. */
 export function makeStroke(brush: Brush, size: number, opacity: number, segments: Point[][]): Stroke {
-  const rounded = segments.map((segment) => segment.map(([x, y]): Point => [round2(x), round2(y)]))
+  const rounded = segments.map((segment) => segment.map(roundPoint))
   return { brush, size, opacity, segments: rounded, bounds: boundsOf(rounded) }
 }
 
-/** The stroke's payload JSON; `segments` is written only for a stroke the eraser split. */
+// A number on two decimals written as JSON writes it ("12.3", "7", "0.05"), from
+// integers: the general number printer costs several times more, and the
+// eraser writes a payload of hundreds of points at every step that cuts a stroke.
+function hundredths(value: number): string {
+  const n = Math.round(value * 100)
+  if (n % 100 === 0) return String(n / 100)
+  const sign = n < 0 ? '-' : ''
+  const magnitude = Math.abs(n)
+  const fraction = magnitude % 100
+  const decimals = fraction % 10 === 0 ? String(fraction / 10) : fraction < 10 ? `0${fraction}` : String(fraction)
+  return `${sign}${Math.floor(magnitude / 100)}.${decimals}`
+}
+
+function pointsJson(points: readonly Point[]): string {
+  let json = '['
+  for (let i = 0; i < points.length; i++) json += `${i ? ',' : ''}[${hundredths(points[i][0])},${hundredths(points[i][1])}]`
+  return `${json}]`
+}
+
+/**
+ * The stroke's payload JSON (what JSON.stringify gives for its points on two
+ * decimals); `segments` is written only for a stroke the eraser split.
+ */
 export function strokePayload(stroke: Stroke): string {
   const [first = []] = stroke.segments
-  return JSON.stringify({
-    type: 'pen',
-    brush: stroke.brush,
-    points: first,
-    size: stroke.size,
-    opacity: stroke.opacity,
-    ...(stroke.segments.length > 1 && { segments: stroke.segments }),
-  })
+  const head = `{"type":"pen","brush":${JSON.stringify(stroke.brush)},"points":${pointsJson(first)}`
+  const tail = `,"size":${JSON.stringify(stroke.size)},"opacity":${JSON.stringify(stroke.opacity)}`
+  const segments = stroke.segments.length > 1 ? `,"segments":[${stroke.segments.map(pointsJson).join(',')}]` : ''
+  return `${head}${tail}${segments}}`
 }
 
 export function notePayload(note: TextNote): string {

@@ -14,7 +14,7 @@ import {
   strokePayload,
   strokeWidth,
 } from './annotationRecords'
-import { cutPolyline, distance, pieceDistance } from './eraserGeometry'
+import { cutPolyline, distance, squaredPieceDistance } from './eraserGeometry'
 
 /** Eraser radius in page units for a size: 0.85, 1.375 and 2.475 for the three sizes. */
 export function eraserRadius(size: number): number {
@@ -36,10 +36,11 @@ export function strokeHit(stroke: Stroke, p: Point, radius: number, aspect: numb
   const { minX, minY, maxX, maxY } = stroke.bounds
   if (p[0] < minX - reach || p[0] > maxX + reach) return false
   if ((minY - p[1]) / aspect > reach || (p[1] - maxY) / aspect > reach) return false
+  const reachSquared = reach * reach
   for (const segment of stroke.segments) {
     if (segment.length === 1 && distance(segment[0], p, aspect) <= reach) return true
     for (let i = 1; i < segment.length; i++)
-      if (pieceDistance(p, segment[i - 1], segment[i], aspect) <= reach) return true
+      if (squaredPieceDistance(p, segment[i - 1], segment[i], aspect) <= reachSquared) return true
   }
   return false
 }

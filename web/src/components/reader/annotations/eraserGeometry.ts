@@ -7,7 +7,15 @@ import type { Point } from './annotationRecords'
 const SAME_POINT = 1e-6
 
 export function distance(a: Point, b: Point, aspect: number): number {
-  return Math.hypot(a[0] - b[0], (a[1] - b[1]) / aspect)
+  return Math.sqrt(squaredDistance(a, b, aspect))
+}
+
+// Math.hypot is several times slower than the plain square root here, and the
+// eraser measures every point of every stroke it touches.
+function squaredDistance(a: Point, b: Point, aspect: number): number {
+  const dx = a[0] - b[0]
+  const dy = (a[1] - b[1]) / aspect
+  return dx * dx + dy * dy
 }
 
 /**
@@ -15,12 +23,19 @@ export function distance(a: Point, b: Point, aspect: number): number {
  * plain percent (clamped to the piece), the distance to it is aspect-corrected.
  */
 export function pieceDistance(p: Point, a: Point, b: Point, aspect: number): number {
+  return Math.sqrt(squaredPieceDistance(p, a, b, aspect))
+}
+
+/** The square of `pieceDistance`, without allocating. */
+export function squaredPieceDistance(p: Point, a: Point, b: Point, aspect: number): number {
   const dx = b[0] - a[0]
   const dy = b[1] - a[1]
   const lengthSquared = dx * dx + dy * dy
-  if (lengthSquared === 0) return distance(p, b, aspect)
+  if (lengthSquared === 0) return squaredDistance(p, b, aspect)
   const t = Math.min(1, Math.max(0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / lengthSquared))
-  return distance(p, [a[0] + t * dx, a[1] + t * dy], aspect)
+  const nx = p[0] - (a[0] + t * dx)
+  const ny = (p[1] - (a[1] + t * dy)) / aspect
+  return nx * nx + ny * ny
 }
 
 /** Where the piece a–b crosses the circle (centre c, radius r), in order from a; none, one (a touch) or two. */
@@ -63,7 +78,8 @@ export function cutPolyline(
   // Where the line last left the circle, until a point at least minLength away follows.
   let anchor: Point | null = null
 
-  const inside = (p: Point) => distance(p, c, aspect) <= r
+  const rr = r * r
+  const inside = (p: Point) => squaredDistance(p, c, aspect) <= rr
   const append = (p: Point) => {
     const last = piece[piece.length - 1]
     if (last && Math.abs(last[0] - p[0]) <= SAME_POINT && Math.abs(last[1] - p[1]) <= SAME_POINT) return
@@ -88,7 +104,7 @@ export function cutPolyline(
     const current = points[i]
     const currentInside = inside(current)
     if (!previousInside && !currentInside) {
-      if (pieceDistance(c, previous, current, aspect) <= r) {
+      if (squaredPieceDistance(c, previous, current, aspect) <= rr) {
         const crossings = circleCrossings(previous, current, c, r, aspect)
         if (crossings.length === 2) {
           const [entry, exit] = crossings

@@ -1,0 +1,103 @@
+// Annotation costs in the reader, measured on the real modules (bundled on the
+// fly with the interface's esbuild):
+//  1. one eraser step on a page holding 200 strokes of 500 points each;
+//  2. the live stroke's path per animation frame while drawing, grown in place
+//     against rebuilt from all its points (the baseline, measured in the same run).
+// Usage: node bench/web_annotations.mjs [runs]
+import { createRequire } from 'node:module'
+import { fileURLToPath } from 'node:url'
+
+const web = fileURLToPath(new URL('../web/', import.meta.url))
+const esbuild = createRequire(`${web}package.json`)('esbuild')
+const runs = Number(process.argv[2] ?? 300)
+
+const bundle = await esbuild.build({
+  stdin: {
+    contents: `
+      export * from './src/components/reader/annotations/annotationRecords'
+      export * from './src/components/reader/annotations/eraser'
+      export * from './src/components/reader/annotations/strokePaths'`,
+    resolveDir: web,
+    loader: 'ts',
+  },
+  bundle: true,
+  format: 'esm',
+  platform: 'node',
+  write: false,
+})
+const m = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString('base64')}`)
+
+function median(samples) {
+  const sorted = [...samples].sort((a, b) => a - b)
+  return sorted[Math.floor(sorted.length / 2)]
+}
+
+function measure(runOnce, count = runs) {
+  for (let i = 0; i < Math.min(50, count); i++) runOnce()
+  const samples = []
+  for (let i = 0; i < count; i++) {
+    const start = performance.now()
+    runOnce()
+    samples.push(performance.now() - start)
+  }
+  return median(samples)
+}
+
+// A seeded generator, so every run draws the same page.
+let seed = 12345
+const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648)
+
+function wanderingStroke(points) {
+  let x = 5 + random() * 90
+  let y = 5 + random() * 90
+  let heading = random() * Math.PI * 2
+  const line = []
+  for (let i = 0; i < points; i++) {
+    heading += (random() - 0.5) * 0.4
+    x = Math.min(100, Math.max(0, x + Math.cos(heading) * 0.15))
+    y = Math.min(100, Math.max(0, y + Math.sin(heading) * 0.15))
+    line.push([x, y])
+  }
+  return line
+}
+
+const brushes = ['highlighter', 'pen', 'fine']
+const records = Array.from({ length: 200 }, (_, i) => {
+  const stroke = m.makeStroke(brushes[i % 3], 2.5, 1, [wanderingStroke(500)])
+  return { id: i + 1, book_id: 1, page_number: 1, text: m.strokePayload(stroke), color: '#1D4ED8', ...m.strokeBox(stroke.bounds), created_at: '' }
+})
+
+// The cache as it stands while erasing: every record parsed once. Dropping is
+// skipped so that every step meets the same page (the screen replaces what it cut).
+const cache = new m.AnnotationCache()
+for (const record of records) cache.read(record)
+cache.drop = () => {}
+cache.store = () => {}
+let local = 0
+const context = { page: 1, radius: m.eraserRadius(2.5), aspect: 0.707, cache, nextLocalId: () => `local-erase-${++local}` }
+
+const centres = Array.from({ length: 64 }, () => [10 + random() * 80, 10 + random() * 80])
+let step = 0
+let hits = 0
+const eraseMedian = measure(() => {
+  const result = m.eraseAt(records, centres[step++ % centres.length], context)
+  hits += result.deleted.length
+})
+console.log(`erase step, 200 strokes x 500 points: median ${eraseMedian.toFixed(3)} ms (goal < 2 ms); ${(hits / (runs + 50)).toFixed(1)} strokes cut per step`)
+
+// Drawing: a pen at 240 Hz gives about 4 points per 60 Hz frame; measured at 500 points.
+const drawn = wanderingStroke(500)
+const grown = new m.LivePath()
+const grownSamples = []
+for (let i = 0; i < runs; i++) {
+  grown.reset()
+  grown.extend(drawn.slice(0, 496))
+  const start = performance.now()
+  grown.extend(drawn)
+  grownSamples.push(performance.now() - start)
+}
+const rebuilt = measure(() => m.segmentPath(drawn))
+const grownMedian = median(grownSamples)
+console.log(
+  `live stroke path per frame at 500 points: grown ${(grownMedian * 1000).toFixed(1)} µs, rebuilt ${(rebuilt * 1000).toFixed(1)} µs (ratio ${(grownMedian / rebuilt).toFixed(2)})`,
+)
