@@ -14,9 +14,10 @@ test.describe('prerendered pages without scripts', () => {
       await page.goto(path)
       await expect(page.locator('html')).toHaveAttribute('lang', 'fa')
       await expect(page.locator('html')).toHaveAttribute('dir', 'rtl')
-      await expect(page.locator('h1').first()).toBeVisible()
+      await expect(page).toHaveTitle(/[\u0600-\u06FF]{3}/)
       // The words a visitor sees are Persian, not catalogue keys or English.
-      await expect(page.locator('h1').first()).toHaveText(/[\u0600-\u06FF]/)
+      // (The registration address only forwards to the sign-in page, so it has no body.)
+      if (path !== '/register') await expect(page.locator('body')).toContainText(/[\u0600-\u06FF]{3}/)
     })
   }
 
