@@ -1,0 +1,138 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import type { BookRecord, PackageRecord } from '@/api/types'
+import { testGlobals } from '@/components/test-helpers'
+import BookCard from './BookCard.vue'
+
+const book = (fields: Partial<BookRecord> = {}) =>
+  ({
+    id: '12',
+    title: 'Oral Surgery',
+    price: 1_250_000,
+    page_count: 320,
+    cover_image_sm: null,
+    cover_image_url: '/media/c.jpg',
+    ...fields,
+  }) as BookRecord
+const pack = (fields: Partial<PackageRecord> = {}) =>
+  ({ id: '4', title: 'Endo set', price: 0, book_count: 3, cover_image_url: null, ...fields }) as PackageRecord
+
+function mountCard(props: Record<string, unknown>) {
+  const global = testGlobals()
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:any(.*)*', component: { render: () => null } }],
+  })
+  const wrapper = mount(BookCard, { props, global: { ...global, plugins: [...global.plugins, router] } })
+  return { wrapper, router }
+}
+
+const text = (wrapper: ReturnType<typeof mountCard>['wrapper'], testId: string) =>
+  wrapper.find(`[data-testid="${testId}"]`).exists() ? wrapper.get(`[data-testid="${testId}"]`).text() : null
+
+afterEach(() => vi.useRealTimers())
+
+describe('BookCard', () => {
+  it.each([
+    [
+      'a book for sale',
+      { book: book() },
+      {
+        badge: null,
+        owned: null,
+        size: '320 pages',
+        price: '1,250,000 Rial',
+        action: 'Add to basket',
+        href: null,
+      },
+    ],
+    [
+      'a free book without a page count',
+      { book: book({ price: 0, page_count: undefined as unknown as number }) },
+      { badge: 'Free', owned: null, size: '? pages', price: 'Free', action: 'Add to basket', href: null },
+    ],
+    [
+      'a book in the basket',
+      { book: book(), inCart: true },
+      {
+        badge: null,
+        owned: null,
+        size: '320 pages',
+        price: '1,250,000 Rial',
+        action: 'In basket',
+        href: '/cart',
+      },
+    ],
+    [
+      'an owned book',
+      { book: book(), owned: true, inCart: true },
+      {
+        badge: null,
+        owned: 'Owned',
+        size: '320 pages',
+        price: '1,250,000 Rial',
+        action: 'Read',
+        href: '/reader/12',
+      },
+    ],
+    [
+      'a package',
+      { book: pack(), itemType: 'package' },
+      {
+        badge: 'Package',
+        owned: null,
+        size: '3 books',
+        price: 'Free',
+        action: 'Add package to basket',
+        href: null,
+      },
+    ],
+    [
+      'an owned package without a count',
+      { book: pack({ book_count: undefined as unknown as number }), itemType: 'package', owned: true },
+      {
+        badge: 'Package',
+        owned: 'Owned',
+        size: '0 books',
+        price: 'Free',
+        action: 'Open',
+        href: '/packages/4',
+      },
+    ],
+  ])('shows %s', (_case, props, expected) => {
+    const { wrapper } = mountCard(props)
+    const action = wrapper.get('[data-testid="card-action"]')
+    expect({
+      badge: text(wrapper, 'card-badge'),
+      owned: text(wrapper, 'card-owned'),
+      size: wrapper.get('p').text(),
+      price: text(wrapper, 'card-price'),
+      action: action.text(),
+      href: action.attributes('href') ?? null,
+    }).toEqual(expected)
+  })
+
+  it('links the whole tile to the item page and shows the small cover first', () => {
+    const { wrapper } = mountCard({ book: book({ cover_image_sm: '/media/sm.jpg' }) })
+    expect(wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/books/12')
+    expect(wrapper.get('img').attributes('src')).toMatch(/\/media\/sm\.jpg$/)
+    const packageCard = mountCard({ book: pack(), itemType: 'package' })
+    expect(packageCard.wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/packages/4')
+    expect(packageCard.wrapper.find('img').exists()).toBe(false)
+  })
+
+  it('adds once for two presses within 700 ms, and again after the lock ends', async () => {
+    vi.useFakeTimers()
+    const { wrapper } = mountCard({ book: book() })
+    const button = wrapper.get('[data-testid="card-action"]')
+    await button.trigger('click')
+    await button.trigger('click')
+    expect(wrapper.emitted('add-to-cart')).toEqual([[book(), 'book']])
+    expect(button.attributes('disabled')).toBeDefined()
+    vi.advanceTimersByTime(700)
+    await flushPromises()
+    await button.trigger('click')
+    expect(wrapper.emitted('add-to-cart')).toHaveLength(2)
+  })
+})

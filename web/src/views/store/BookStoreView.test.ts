@@ -1,0 +1,139 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import * as booksApi from '@/api/books'
+import * as packagesApi from '@/api/packages'
+import type { BookRecord, PackageRecord } from '@/api/types'
+import { testGlobals } from '@/components/test-helpers'
+import { useAuthStore } from '@/stores/auth'
+import BookStoreView from './BookStoreView.vue'
+
+vi.mock('@/api/books', () => ({ listBooks: vi.fn(), getCategories: vi.fn(), getMyLibrary: vi.fn() }))
+vi.mock('@/api/packages', () => ({ listPackages: vi.fn() }))
+
+const listBooks = vi.mocked(booksApi.listBooks)
+const listPackages = vi.mocked(packagesApi.listPackages)
+
+const book = (id: string, fields: Partial<BookRecord> = {}) =>
+  ({
+    id,
+    title: `Book ${id}`,
+    price: 100_000,
+    page_count: 10,
+    created_at: '2024-01-01',
+    ...fields,
+  }) as BookRecord
+const pack = (id: string) =>
+  ({ id, title: `Pack ${id}`, price: 300_000, book_count: 2, created_at: '2024-01-01' }) as PackageRecord
+
+async function openStore(path: string, userId: string | null = null) {
+  const global = testGlobals()
+  if (userId) {
+    const auth = useAuthStore()
+    auth.token = 'token'
+    auth.user = { id: userId, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
+  }
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/books', component: BookStoreView },
+      { path: '/:any(.*)*', component: { render: () => null } },
+    ],
+  })
+  await router.push(path)
+  const wrapper = mount(
+    { template: '<RouterView />' },
+    { global: { ...global, plugins: [...global.plugins, router] } },
+  )
+  await flushPromises()
+  return { wrapper, router }
+}
+
+const cards = (wrapper: Awaited<ReturnType<typeof openStore>>['wrapper']) =>
+  wrapper.findAll('[data-testid="book-card"]').map((card) => card.attributes('data-item'))
+
+beforeEach(() => {
+  vi.resetAllMocks()
+  localStorage.clear()
+  vi.mocked(booksApi.getCategories).mockResolvedValue([
+    { id: '2', name: 'Endodontics', sort_order: 1 },
+    { id: '3', name: 'Surgery', sort_order: 2 },
+  ])
+  vi.mocked(booksApi.getMyLibrary).mockResolvedValue({ books: [book('1')] })
+  listBooks.mockResolvedValue({
+    books: [book('1'), book('9', { featured: true })],
+    total: 2,
+    page: 1,
+    limit: 100,
+  })
+  listPackages.mockResolvedValue({ packages: [pack('5')] })
+})
+
+afterEach(() => vi.useRealTimers())
+
+describe('BookStoreView', () => {
+  it('starts filtered by the route, searches after 300 ms and clears only the category from the query', async () => {
+    const { wrapper, router } = await openStore('/books?category_id=2&ref=mail&search=endo')
+    expect(listBooks).toHaveBeenLastCalledWith(1, 100, 'endo', '2')
+    expect(listPackages).toHaveBeenLastCalledWith({ search: 'endo', categoryId: '2' })
+    expect(wrapper.get('[data-category="2"]').attributes('aria-pressed')).toBe('true')
+    expect(cards(wrapper)).toEqual(['book:9', 'book:1', 'package:5'])
+
+    vi.useFakeTimers()
+    await wrapper.get('input[type="search"]').setValue('root canal')
+    vi.advanceTimersByTime(299)
+    expect(listBooks).toHaveBeenCalledTimes(1)
+    vi.advanceTimersByTime(1)
+    await flushPromises()
+    expect(listBooks).toHaveBeenLastCalledWith(1, 100, 'root canal', '2')
+    vi.useRealTimers()
+
+    await wrapper.get('[data-testid="category-rail"] button').trigger('click')
+    await flushPromises()
+    expect(router.currentRoute.value.query).toEqual({ ref: 'mail', search: 'endo' })
+    expect(listBooks).toHaveBeenLastCalledWith(1, 100, 'root canal', null)
+  })
+
+  it('sorts by price and keeps the grid when packages fail', async () => {
+    listBooks.mockResolvedValue({
+      books: [book('1', { price: 5 }), book('2', { price: 1 })],
+      total: 2,
+      page: 1,
+      limit: 100,
+    })
+    listPackages.mockRejectedValue(new Error('down'))
+    const { wrapper } = await openStore('/books')
+    await wrapper.get('[data-sort="price-asc"]').trigger('click')
+    expect(cards(wrapper)).toEqual(['book:2', 'book:1'])
+  })
+
+  it('sends a guest to sign in and back to the store', async () => {
+    const { wrapper, router } = await openStore('/books')
+    await wrapper.get('[data-item="book:1"] [data-testid="card-action"]').trigger('click')
+    await flushPromises()
+    expect(router.currentRoute.value.fullPath).toBe('/login?redirect=/books')
+  })
+
+  it('marks owned books, adds to the basket and says so in the strip', async () => {
+    const { wrapper } = await openStore('/books', '7')
+    expect(wrapper.get('[data-item="book:1"] [data-testid="card-action"]').text()).toBe('Read')
+    await wrapper.get('[data-item="package:5"] [data-testid="card-action"]').trigger('click')
+    await flushPromises()
+    expect(wrapper.get('[data-testid="store-message"]').text()).toBe('Added to basket')
+    expect(wrapper.get('[data-item="package:5"] [data-testid="card-action"]').text()).toBe('In basket')
+    expect(JSON.parse(localStorage.getItem('quillmere_cart_7') ?? '[]')).toHaveLength(1)
+  })
+
+  it.each([
+    ['/books?category_id=3', 'No books in this category yet.', true],
+    ['/books', 'Check back soon for new arrivals!', false],
+  ])('says so when %s has nothing', async (path, hint, offersAll) => {
+    listBooks.mockResolvedValue({ books: [], total: 0, page: 1, limit: 100 })
+    listPackages.mockResolvedValue({ packages: [] })
+    const { wrapper } = await openStore(path)
+    const empty = wrapper.get('[data-testid="store-empty"]')
+    expect(empty.text()).toContain('No books available yet')
+    expect(empty.text()).toContain(hint)
+    expect(empty.find('button').exists()).toBe(offersAll)
+  })
+})
