@@ -18,7 +18,9 @@ const book = (fields: Partial<BookRecord> = {}) =>
 const pack = (fields: Partial<PackageRecord> = {}) =>
   ({ id: '4', title: 'Endo set', price: 0, book_count: 3, cover_image_url: null, ...fields }) as PackageRecord
 
-function mountCard(props: Record<string, unknown>) {
+type CardProps = InstanceType<typeof BookCard>['$props']
+
+function mountCard(props: CardProps) {
   const global = testGlobals()
   const router = createRouter({
     history: createMemoryHistory(),
@@ -100,7 +102,7 @@ describe('BookCard', () => {
         href: '/packages/4',
       },
     ],
-  ])('shows %s', (_case, props, expected) => {
+  ] as Array<[string, CardProps, Record<string, string | null>]>)('shows %s', (_case, props, expected) => {
     const { wrapper } = mountCard(props)
     const action = wrapper.get('[data-testid="card-action"]')
     expect({
