@@ -1,0 +1,100 @@
+// The store and the basket against the real service and its demo catalogue:
+// browsing as a guest, the way to sign in, and buying from the wallet.
+import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
+import { E2E_ADMIN_PHONE } from './origin'
+import { signIn, startSignedIn } from './session'
+
+const card = (page: Page, title: string) => page.getByTestId('book-card').filter({ hasText: title })
+const cardTitles = (page: Page) => page.getByTestId('card-link')
+
+/** Sign `phone` in and give the account `balance` Rials through the console's call. */
+async function customerWithBalance(request: APIRequestContext, page: Page, phone: string, balance: number) {
+  const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
+  const customer = await signIn(request, phone, 'Store Tester')
+  const set = await request.patch(`/api/admin/users/${customer.user.id}/balance?balance=${balance}`, {
+    headers: { Authorization: `Bearer ${admin.access_token}` },
+  })
+  expect(set.status()).toBe(200)
+  await startSignedIn(page, customer)
+}
+
+test.beforeEach(async ({ page }) => {
+  await page.addInitScript(() => localStorage.setItem('locale', 'en'))
+  await page.setViewportSize({ width: 1280, height: 900 })
+})
+
+test.describe('the store', () => {
+  test('a guest browses, searches, filters by group and sorts', async ({ page }) => {
+    await page.goto('/books')
+    await expect(cardTitles(page)).toHaveCount(9)
+    // Featured items lead the default order; the unpublished draft is not offered.
+    await expect(card(page, 'Periodontics (Draft)')).toHaveCount(0)
+    const featured = [
+      'Dental Anatomy Atlas',
+      'Endodontics in Practice',
+      'Free Guide to Oral Hygiene',
+      'Restorative Essentials',
+    ]
+    expect((await cardTitles(page).allInnerTexts()).slice(0, 4).sort()).toEqual(featured)
+    await expect(card(page, 'Free Guide to Oral Hygiene').getByTestId('card-price')).toHaveText('Free')
+    await expect(card(page, 'Restorative Essentials').getByTestId('card-badge')).toHaveText('Package')
+
+    await page.getByRole('searchbox').fill('Biomechanics')
+    await expect(cardTitles(page)).toHaveText(['Orthodontic Biomechanics', 'Exam Success Bundle'])
+
+    await page.getByRole('searchbox').fill('')
+    await page.getByTestId('category-rail').getByRole('button', { name: 'Oral Surgery' }).click()
+    await expect(page).toHaveURL(/category_id=/)
+    await expect(cardTitles(page)).toHaveText(['Oral Surgery Handbook'])
+
+    await page.getByRole('button', { name: 'All categories' }).click()
+    await expect(page).not.toHaveURL(/category_id=/)
+    await page.getByRole('button', { name: 'Price ↓' }).click()
+    await expect(cardTitles(page).first()).toHaveText('Exam Success Bundle')
+    expect((await cardTitles(page).allInnerTexts()).slice(0, 3)).toEqual([
+      'Exam Success Bundle',
+      'Restorative Essentials',
+      'Board Exam Review: Dentistry',
+    ])
+    await page.getByRole('button', { name: 'Title' }).click()
+    await expect(cardTitles(page).first()).toHaveText('Board Exam Review: Dentistry')
+  })
+
+  test('adding to the basket sends a guest to sign in', async ({ page }) => {
+    await page.goto('/books')
+    await card(page, 'Oral Surgery Handbook').getByRole('button', { name: 'Add to basket' }).click()
+    await expect(page).toHaveURL(/\/login\?redirect=%2Fbooks$/)
+  })
+})
+
+test.describe('the basket', () => {
+  test('a book and a package bought with enough balance are then owned', async ({ page, request }) => {
+    await customerWithBalance(request, page, '09125550101', 20_000_000)
+    await page.goto('/books')
+    await card(page, 'Oral Surgery Handbook').getByRole('button', { name: 'Add to basket' }).click()
+    await expect(page.getByTestId('store-message')).toHaveText('Added to basket')
+    await card(page, 'Exam Success Bundle').getByRole('button', { name: 'Add package to basket' }).click()
+    await expect(card(page, 'Exam Success Bundle').getByTestId('card-action')).toHaveText('In basket')
+    await expect(page.getByTestId('sidebar').getByTestId('cart-badge')).toHaveText('2')
+
+    await page
+      .getByTestId('sidebar')
+      .getByRole('link', { name: /Basket/ })
+      .click()
+    await expect(page.getByTestId('cart-item')).toHaveCount(2)
+    await expect(page.getByTestId('cart-total')).toHaveText('11,700,000 Rial')
+    await expect(page.getByTestId('cart-balance')).toHaveText('20,000,000 Rial')
+    await page.getByTestId('cart-checkout').click()
+    await expect(page.getByRole('dialog')).toContainText('Purchase 2 item(s) for 11,700,000 Rials')
+    await page.getByTestId('confirm-button').click()
+    await expect(page.getByTestId('cart-success')).toHaveText('Purchased 2 item(s)', { timeout: 15_000 })
+    await expect(page.getByTestId('cart-empty')).toBeVisible()
+
+    await page.goto('/books')
+    for (const title of ['Oral Surgery Handbook', 'Exam Success Bundle', 'Board Exam Review: Dentistry']) {
+      await expect(card(page, title).getByTestId('card-owned')).toBeVisible()
+    }
+    await expect(card(page, 'Oral Surgery Handbook').getByTestId('card-action')).toHaveText('Read')
+    await expect(card(page, 'Dental Anatomy Atlas').getByTestId('card-owned')).toHaveCount(0)
+  })
+})
