@@ -53,6 +53,7 @@ beforeEach(() => {
 
 afterEach(() => {
   mounted.splice(0).forEach((wrapper) => wrapper.unmount())
+  delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
   document.body.innerHTML = ''
 })
 
@@ -70,7 +71,8 @@ describe('CartView', () => {
 
     find('cart-checkout')?.click()
     await flushPromises()
-    expect(find('charge-pending')).not.toBeNull()
+    await vi.waitFor(() => expect(find('charge-wallet-modal')).not.toBeNull())
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain('500,000 Rial')
     expect(checkout).not.toHaveBeenCalled()
   })
 
@@ -115,7 +117,8 @@ describe('CartView', () => {
     expect(document.querySelectorAll('[data-testid="cart-item"]')).toHaveLength(2)
   })
 
-  it('fetches the balance again when the window regains focus', async () => {
+  it('inside the native host fetches the balance again when the window regains focus', async () => {
+    Object.assign(window, { __QUILLMERE_IPC__: { invoke: vi.fn() } })
     await openCart(0, [])
     expect(find('cart-empty')?.textContent).toContain('Your basket is empty')
     getBalance.mockClear()
