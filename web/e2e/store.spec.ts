@@ -97,4 +97,22 @@ test.describe('the basket', () => {
     await expect(card(page, 'Oral Surgery Handbook').getByTestId('card-action')).toHaveText('Read')
     await expect(card(page, 'Dental Anatomy Atlas').getByTestId('card-owned')).toHaveCount(0)
   })
+
+  test('checkout with too little balance opens the charge dialog with the amount needed', async ({
+    page,
+    request,
+  }) => {
+    await customerWithBalance(request, page, '09125550102', 2_500_000)
+    await page.goto('/books')
+    await card(page, 'Endodontics in Practice').getByRole('button', { name: 'Add to basket' }).click()
+    await expect(card(page, 'Endodontics in Practice').getByTestId('card-action')).toHaveText('In basket')
+    await page.goto('/cart')
+    await expect(page.getByTestId('cart-balance')).toHaveText('2,500,000 Rial')
+    await expect(page.getByTestId('cart-shortfall')).toHaveText('1,300,000 Rial')
+    await page.getByTestId('cart-checkout').click()
+    const dialog = page.getByRole('dialog')
+    await expect(dialog.getByTestId('charge-wallet-modal')).toBeVisible()
+    await expect(dialog).toContainText('1,300,000 Rial')
+    await expect(page.getByTestId('cart-item')).toHaveCount(1)
+  })
 })
