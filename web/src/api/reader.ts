@@ -1,7 +1,7 @@
 // Reader calls: annotations (highlights), bookmarks and the reading position,
 // and the addresses of page images (fetched directly, not through the client).
-import { resolveApiUrl } from '@/platform'
-import { apiClient } from './client'
+import { getClientPlatform, resolveApiUrl } from '@/platform'
+import { apiClient, PLATFORM_HEADER } from './client'
 import {
   presentParams,
   type BookmarkRecord,
@@ -57,4 +57,24 @@ export function pageImageUrl(bookId: Id, pageNumber: number): string {
 /** Absolute address of a page thumbnail. */
 export function pageThumbUrl(bookId: Id, pageNumber: number): string {
   return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}/thumb`)
+}
+
+/** A page image or thumbnail: its bytes, or the failed status (null when the network failed). */
+export type ImageAnswer = { ok: true; bytes: Blob } | { ok: false; status: number | null }
+
+/**
+ * GET a page image or thumbnail outside the API client, with exactly two
+ * headers: the bearer token (when one is held) and the client platform. A 401
+ * is an ordinary failure here: nothing is refreshed.
+ */
+export async function fetchImage(url: string, accessToken: string | null): Promise<ImageAnswer> {
+  const headers: Record<string, string> = { [PLATFORM_HEADER]: getClientPlatform() }
+  if (accessToken) headers.Authorization = `Bearer ${accessToken}`
+  try {
+    const response = await fetch(url, { headers })
+    if (!response.ok) return { ok: false, status: response.status }
+    return { ok: true, bytes: await response.blob() }
+  } catch {
+    return { ok: false, status: null }
+  }
 }

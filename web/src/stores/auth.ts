@@ -147,6 +147,12 @@ export const useAuthStore = defineStore('auth', {
       if (!this.token) this.user = null
     },
 
+    /** The access token as storage holds it now, so callers outside the API client follow a renewal. */
+    currentAccessToken(): string | null {
+      this.syncTokenFromStorage()
+      return this.token
+    },
+
     /** Ask for a sign-in code. Yields the answer, a cooldown answer on 429, or null. */
     async requestOtp(request: authApi.OtpRequest): Promise<OtpAnswer | CooldownAnswer | null> {
       this.loading = true

@@ -1,0 +1,121 @@
+// The page reader against the real service: owned books open at the saved
+// page and page by keys and buttons; a preview stops at its last page; a book
+// without a preview asks to be bought.
+import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
+import { buyBooks, saveReadingPosition } from './purchases'
+import { signIn, startSignedIn } from './session'
+
+async function bookId(request: APIRequestContext, title: string): Promise<number> {
+  const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
+  const { books } = (await answer.json()) as { books: { id: string; title: string }[] }
+  const book = books.find((entry) => entry.title === title)
+  if (!book) throw new Error(`no demo book "${title}"`)
+  return Number(book.id)
+}
+
+async function inEnglish(page: Page) {
+  await page.addInitScript(() => localStorage.setItem('locale', 'en'))
+  await page.setViewportSize({ width: 1100, height: 760 })
+}
+
+const indicator = (page: Page) => page.getByTestId('reader-indicator')
+
+/** The page box shows page `n` with its image loaded. */
+async function expectPageShown(page: Page, n: number) {
+  const box = page.getByTestId('reader-page')
+  await expect(box).toHaveAttribute('data-page', String(n), { timeout: 15_000 })
+  await expect
+    .poll(() => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth), {
+      timeout: 15_000,
+    })
+    .toBeGreaterThan(0)
+  await expect(page.getByTestId('reader-loading')).toHaveCount(0)
+}
+
+test.describe('page reader', () => {
+  test('an owned book opens at its saved page and pages by keys and buttons; zoom stops gesture turns but not keys', async ({
+    page,
+    request,
+  }) => {
+    const errors: string[] = []
+    page.on('pageerror', (error) => errors.push(error.message))
+    const reader = await signIn(request, '09125550101', 'Reader Owner')
+    const atlas = await bookId(request, 'Dental Anatomy Atlas')
+    await buyBooks(request, reader, [atlas])
+    await saveReadingPosition(request, reader, atlas, 6)
+    await startSignedIn(page, reader)
+    await inEnglish(page)
+
+    await page.goto(`/reader/${atlas}`)
+    await expect(indicator(page)).toHaveText('Page 6 of 24')
+    await expectPageShown(page, 6)
+    await expect(page.getByTestId('reader-preview-banner')).toHaveCount(0)
+
+    await page.keyboard.press('ArrowDown')
+    await expectPageShown(page, 7)
+    await page.keyboard.press('ArrowRight')
+    await expectPageShown(page, 8)
+    await page.getByTestId('reader-prev').click()
+    await expectPageShown(page, 7)
+    // Going back lands at the end of the previous page.
+    const scroller = page.getByTestId('reader-scroller')
+    await expect
+      .poll(() => scroller.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight), { timeout: 10_000 })
+      .toBeLessThanOrEqual(3)
+    expect(await scroller.evaluate((el) => el.scrollHeight > el.clientHeight + 3)).toBe(true)
+    await page.getByTestId('reader-next').click()
+    await expectPageShown(page, 8)
+    await expect.poll(() => scroller.evaluate((el) => el.scrollTop)).toBeLessThanOrEqual(3)
+
+    await page.getByTestId('reader-zoom-in').click()
+    await expect(page.getByTestId('reader-zoom')).toHaveText('125%')
+    const box = await scroller.boundingBox()
+    await page.mouse.move(box!.x + box!.width / 2, box!.y + box!.height / 2)
+    for (let turn = 0; turn < 12; turn++) await page.mouse.wheel(0, 400)
+    await page.waitForTimeout(800)
+    for (let turn = 0; turn < 12; turn++) await page.mouse.wheel(0, 400)
+    await expect(indicator(page)).toHaveText('Page 8 of 24')
+    await page.keyboard.press('PageDown')
+    await expectPageShown(page, 9)
+    await expect(page.getByTestId('reader-zoom')).toHaveText('125%')
+    expect(errors).toEqual([])
+  })
+
+  test('a reader without the book sees the preview banner and cannot pass the last preview page', async ({
+    page,
+    request,
+  }) => {
+    const visitor = await signIn(request, '09125550102', 'Preview Reader')
+    const atlas = await bookId(request, 'Dental Anatomy Atlas')
+    await startSignedIn(page, visitor)
+    await inEnglish(page)
+
+    await page.goto(`/reader/${atlas}?page=999`)
+    await expect(indicator(page)).toHaveText('Page 5 of 5')
+    await expectPageShown(page, 5)
+    await expect(page.getByTestId('reader-preview-banner')).toContainText('Previewing the first 5 pages')
+    await expect(page.getByTestId('reader-next')).toBeDisabled()
+    await page.keyboard.press('ArrowDown')
+    await page.keyboard.press('Space')
+    await page.getByTestId('reader-prev').click()
+    await expectPageShown(page, 4)
+    await page.keyboard.press('ArrowDown')
+    await expectPageShown(page, 5)
+    await page.keyboard.press('ArrowDown')
+    await expect(indicator(page)).toHaveText('Page 5 of 5')
+    await expect(page.getByTestId('reader-error')).toHaveCount(0)
+  })
+
+  test('a book without a preview shows the purchase link', async ({ page, request }) => {
+    const visitor = await signIn(request, '09125550103', 'No Preview Reader')
+    const biomechanics = await bookId(request, 'Orthodontic Biomechanics')
+    await startSignedIn(page, visitor)
+    await inEnglish(page)
+
+    await page.goto(`/reader/${biomechanics}`)
+    const error = page.getByTestId('reader-error')
+    await expect(error).toContainText('Purchase this book to continue reading.')
+    await expect(error.getByRole('link', { name: 'Purchase' })).toHaveAttribute('href', `/books/${biomechanics}`)
+    await expect(page.getByTestId('reader-page')).toHaveCount(0)
+  })
+})

@@ -1,0 +1,177 @@
+import { flushPromises } from '@vue/test-utils'
+import { effectScope } from 'vue'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import type { ImageAnswer } from '@/api/reader'
+import { setI18nLocale } from '@/plugins/i18n'
+import { createReaderState } from './readerState'
+import { usePagePipeline } from './usePagePipeline'
+
+/** A download whose answer the test gives when it wants. */
+interface Download {
+  kind: 'page' | 'thumb'
+  page: number
+  answer(result?: ImageAnswer): Promise<void>
+}
+
+function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
+  const downloads: Download[] = []
+  const made: string[] = []
+  const revoked: string[] = []
+  const state = createReaderState('12')
+  state.book.value = { id: 12, title: 'Atlas', page_count: pageCount, preview_pages: preview }
+  state.pageCount.value = pageCount
+  state.entitled.value = entitled
+  const scope = effectScope()
+  const pipeline = scope.run(() =>
+    usePagePipeline(state, {
+      tokenHeld: () => true,
+      download: (kind, page) =>
+        new Promise<ImageAnswer>((resolve) => {
+          downloads.push({
+            kind,
+            page,
+            answer: async (result = { ok: true, bytes: new Blob([`page ${page}`]) }) => {
+              resolve(result)
+              await flushPromises()
+            },
+          })
+        }),
+      decode: () => Promise.resolve(),
+      now: () => performance.now(),
+      urls: {
+        create: () => {
+          made.push(`blob:${made.length + 1}`)
+          return made[made.length - 1]!
+        },
+        revoke: (url) => revoked.push(url),
+      },
+    }),
+  )!
+  const downloadOf = (page: number) => downloads.find((entry) => entry.kind === 'page' && entry.page === page)!
+  /** Put page `page` on screen as if it had been opened there. */
+  async function showPage(page: number) {
+    state.currentPage.value = page
+    const cached = pipeline.pages.fetch(page)
+    await downloadOf(page).answer()
+    await cached
+    state.imageShown.value = true
+    state.loading.value = false
+  }
+  return { state, pipeline, downloads, downloadOf, made, revoked, scope, showPage }
+}
+
+beforeEach(() => {
+  setI18nLocale('en')
+  vi.stubGlobal('requestAnimationFrame', (run: () => void) => setTimeout(run, 0))
+})
+afterEach(() => vi.unstubAllGlobals())
+
+describe('page pipeline', () => {
+  it('two concurrent requests for one page make one download and share its answer', async () => {
+    const { pipeline, downloads, downloadOf } = setUp()
+    const first = pipeline.pages.fetch(4)
+    const second = pipeline.pages.fetch(4)
+    expect(downloads.filter((entry) => entry.page === 4)).toHaveLength(1)
+    await downloadOf(4).answer()
+    expect(await Promise.all([first, second])).toEqual([true, true])
+    expect(await pipeline.pages.fetch(4)).toBe(true)
+    expect(downloads).toHaveLength(1)
+  })
+
+  it('refuses pages outside the readable range without a request', async () => {
+    const { pipeline, downloads } = setUp({ entitled: false, pageCount: 40, preview: 5 })
+    expect(await pipeline.pages.fetch(6)).toBe(false)
+    expect(await pipeline.pages.fetch(0)).toBe(false)
+    expect(downloads).toHaveLength(0)
+  })
+
+  it('pressing next twice during a download ignores the second press', async () => {
+    const { state, pipeline, downloads, downloadOf, showPage } = setUp()
+    await showPage(7)
+    pipeline.nextPage()
+    expect(state.backgroundLoad.value).toBe(true)
+    pipeline.nextPage()
+    expect(downloads.filter((entry) => entry.page === 9)).toHaveLength(0)
+    await downloadOf(8).answer()
+    expect(state.currentPage.value).toBe(8)
+    expect(state.backgroundLoad.value).toBe(false)
+  })
+
+  it('a thumbnail click during a download wins over it', async () => {
+    const { state, pipeline, downloadOf, showPage } = setUp()
+    await showPage(7)
+    pipeline.nextPage()
+    const chosen = pipeline.goToPage(15)
+    await downloadOf(15).answer()
+    await chosen
+    expect(state.currentPage.value).toBe(15)
+    await downloadOf(8).answer()
+    expect(state.currentPage.value).toBe(15)
+  })
+
+  it('a stale page change that finishes late changes nothing', async () => {
+    const { state, pipeline, downloadOf, showPage } = setUp()
+    await showPage(3)
+    void pipeline.goToPage(10)
+    void pipeline.goToPage(11)
+    await downloadOf(11).answer()
+    expect(state.currentPage.value).toBe(11)
+    state.error.value = null
+    await downloadOf(10).answer({ ok: false, status: 500 })
+    expect(state.currentPage.value).toBe(11)
+    expect(state.error.value).toBeNull()
+    expect(state.backgroundLoad.value).toBe(false)
+  })
+
+  it('going back lands at the bottom, forward at the top', async () => {
+    const { state, pipeline, downloadOf, showPage } = setUp()
+    await showPage(10)
+    pipeline.previousPage()
+    expect(state.scrollTarget.value).toBe('bottom')
+    expect(state.turnDirection.value).toBe('back')
+    await downloadOf(9).answer()
+    expect(state.currentPage.value).toBe(9)
+  })
+
+  it('a failed change with a page on screen leaves that page; with none it shows the error', async () => {
+    const { state, pipeline, downloadOf, showPage } = setUp()
+    await showPage(2)
+    const change = pipeline.goToPage(5)
+    await downloadOf(5).answer({ ok: false, status: 500 })
+    await change
+    expect([state.currentPage.value, state.error.value, state.backgroundLoad.value]).toEqual([2, null, false])
+
+    state.imageShown.value = false
+    const blind = pipeline.goToPage(6)
+    expect(state.loading.value).toBe(true)
+    await downloadOf(6).answer({ ok: false, status: null })
+    await blind
+    expect(state.error.value).toBe('Failed to load book')
+    expect(state.loading.value).toBe(false)
+  })
+
+  it('a 403 while not entitled asks for the purchase, also on a prefetch', async () => {
+    const { state, pipeline, downloadOf } = setUp({ entitled: false, pageCount: 40, preview: 5 })
+    void pipeline.pages.fetch(3)
+    await downloadOf(3).answer({ ok: false, status: 403 })
+    expect(state.purchaseRequired.value).toBe(true)
+    expect(state.error.value).toBe('Purchase this book to continue reading.')
+  })
+
+  it('closing revokes every object URL it created and drops answers still on the way', async () => {
+    const { pipeline, downloadOf, made, revoked, scope, showPage } = setUp()
+    await showPage(1)
+    void pipeline.pages.fetch(2)
+    await downloadOf(2).answer()
+    void pipeline.thumbnails.fetch(1)
+    const late = pipeline.pages.fetch(6)
+    await flushPromises()
+    pipeline.close()
+    scope.stop()
+    expect(revoked.sort()).toEqual([...made].sort())
+    expect(made.length).toBeGreaterThanOrEqual(2)
+    await downloadOf(6).answer()
+    expect(await late).toBe(false)
+    expect(made).toHaveLength(revoked.length)
+  })
+})

@@ -1,0 +1,234 @@
+// One reader visit: builds the state and its parts (page pipeline, zoom, input,
+// contents panel), opens the book (entitlement, initial page, first page),
+// retries, leaves, and on close releases everything it made. The result is
+// provided to the reader's components and to the parts built on the reader.
+//   const reader = useReader({ bookId, pageQuery: () => route.query.page, libraryHolds })
+import { useEventListener, useFullscreen, useMediaQuery } from '@vueuse/core'
+import { computed, inject, onScopeDispose, provide, watch, type InjectionKey } from 'vue'
+import { useRouter } from 'vue-router'
+import { getBook } from '@/api/books'
+import { fetchImage, getProgress, pageImageUrl, pageThumbUrl } from '@/api/reader'
+import { t } from '@/plugins/i18n'
+import { paths } from '@/router/paths'
+import { useAuthStore } from '@/stores/auth'
+import { useLocaleStore } from '@/stores/locale'
+import { createHook } from './hooks'
+import { clampPage, entitledByRecord, isPreviewMode, pageCountOf, pageFromQuery } from './readerAccess'
+import { createReaderState } from './readerState'
+import { useContentsPanel } from './useContentsPanel'
+import { decodeOffScreen, usePagePipeline } from './usePagePipeline'
+import { useReaderInput } from './useReaderInput'
+import { useReaderZoom } from './useReaderZoom'
+
+export const NARROW_LAYOUT = '(max-width: 639px)'
+const OPEN_CLASS = 'reader-open'
+
+export interface ReaderOptions {
+  bookId: string
+  /** The route's `page` query, read once at opening. */
+  pageQuery(): unknown
+  /** Whether the user's library holds the book (a failure means no). */
+  libraryHolds(bookId: string): Promise<boolean>
+}
+
+export function useReader(options: ReaderOptions) {
+  const auth = useAuthStore()
+  const locale = useLocaleStore()
+  const router = useRouter()
+  const state = createReaderState(options.bookId)
+  const narrow = useMediaQuery(NARROW_LAYOUT)
+  const hooks = {
+    /** Every change of the current page after opening (position saving, pulses). */
+    pageChanged: createHook<[page: number]>(),
+    /** Opening is done: load bookmarks and annotations here. */
+    opened: createHook(),
+    /** The page image loaded in the page box (measure the box here). */
+    pageImageLoaded: createHook(),
+    /** The screen is closing: flush unsaved work here. */
+    closing: createHook(),
+  }
+  /** Replaced by the bookmark part; the key b calls it. */
+  let toggleBookmark: () => void = () => {}
+
+  const pipeline = usePagePipeline(state, {
+    tokenHeld: () => !!auth.token,
+    download: (kind, page) =>
+      fetchImage(
+        kind === 'page' ? pageImageUrl(options.bookId, page) : pageThumbUrl(options.bookId, page),
+        // The token current in storage, so page requests follow a token the API client renewed.
+        auth.currentAccessToken(),
+      ),
+    decode: decodeOffScreen,
+    now: () => performance.now(),
+    onTurnStart: () => input.reset(),
+  })
+  const zoom = useReaderZoom(state)
+  const contents = useContentsPanel(state, pipeline, { narrow: () => narrow.value })
+  const fullscreen = useFullscreen(state.readerRoot)
+  watch(fullscreen.isFullscreen, (on) => (state.fullscreen.value = on), { immediate: true })
+
+  function leaveAnnotateMode() {
+    state.toolsOpen.value = false
+    state.annotateMode.value = false
+  }
+
+  const input = useReaderInput(state, pipeline, zoom, {
+    rightToLeft: () => locale.isRTL,
+    toggleFullscreen: () => void fullscreen.toggle().catch(() => undefined),
+    toggleBookmark: () => toggleBookmark(),
+    escape: () => {
+      if (state.toolsOpen.value || state.annotateMode.value) leaveAnnotateMode()
+      else if (state.contentsOpen.value) contents.close()
+    },
+    now: () => performance.now(),
+  })
+  useEventListener(window, 'resize', () => zoom.refit())
+
+  const previewMode = computed(() => isPreviewMode(!!state.book.value, state.entitled.value, pipeline.readable.value))
+  const pageIdentity = computed(() => `${options.bookId}-${state.currentPage.value}-${state.retryCounter.value}`)
+
+  /** Whether the first page made it into the cache; Retry finishes the opening until it has. */
+  let firstPageLoaded = false
+
+  async function loadBook() {
+    const book = await getBook(options.bookId)
+    state.book.value = book
+    state.pageCount.value = pageCountOf(book)
+    let entitled = entitledByRecord(book, auth.isAdmin)
+    if (!entitled) entitled = await options.libraryHolds(options.bookId).catch(() => false)
+    state.entitled.value = entitled
+  }
+
+  async function startPage(): Promise<number> {
+    const asked = pageFromQuery(options.pageQuery())
+    if (asked !== null) return asked
+    try {
+      const saved = Number((await getProgress(options.bookId))?.page_number)
+      return saved >= 1 ? saved : 1
+    } catch {
+      return 1
+    }
+  }
+
+  /** Opening: the book and entitlement, the initial page, the first page and the thumbnails. */
+  async function open() {
+    state.loading.value = true
+    state.imageShown.value = false
+    state.error.value = null
+    state.purchaseRequired.value = false
+    try {
+      if (!state.book.value) await loadBook()
+      if (!state.entitled.value && pipeline.readable.value === 0) {
+        pipeline.requirePurchase()
+        return
+      }
+      state.currentPage.value = clampPage(await startPage(), pipeline.readable.value)
+      firstPageLoaded = await pipeline.loadCurrentPage()
+      contents.queuePagesTab()
+      // A first page that cannot be fetched shows the error and Retry instead of loading forever.
+      if (!firstPageLoaded && !state.error.value) failOpening()
+    } catch {
+      failOpening()
+      if (!state.book.value) return
+    }
+    finishOpening()
+  }
+
+  function failOpening() {
+    state.error.value = t('reader.error')
+    state.loading.value = false
+  }
+
+  function finishOpening() {
+    if (state.opened.value) return
+    state.opened.value = true
+    for (const element of [document.documentElement, document.body]) element.classList.add(OPEN_CLASS)
+    hooks.opened.emit()
+    void contents.scrollToCurrentCell()
+  }
+
+  watch(state.currentPage, (page) => {
+    if (!state.opened.value) return
+    if (state.contentsOpen.value && state.contentsTab.value === 'pages') void contents.scrollToCurrentCell('smooth')
+    void pipeline.loadCurrentPage()
+    pipeline.prefetchNeighbours(page)
+    hooks.pageChanged.emit(page)
+  })
+
+  /** The error overlay's Retry. */
+  async function retry() {
+    if (!state.book.value || !firstPageLoaded) return open()
+    state.error.value = null
+    state.loading.value = true
+    state.imageShown.value = false
+    state.retryCounter.value++
+    if (!pipeline.pages.has(state.currentPage.value) && !(await pipeline.loadCurrentPage())) failOpening()
+  }
+
+  /** The back button: out of full screen, then back in history or to the library. */
+  async function leave() {
+    if (fullscreen.isFullscreen.value) await fullscreen.exit().catch(() => undefined)
+    if (window.history.length > 1) router.back()
+    else void router.push(paths.library)
+  }
+
+  onScopeDispose(() => {
+    hooks.closing.emit()
+    contents.stop()
+    pipeline.close()
+    input.reset()
+    for (const element of [document.documentElement, document.body]) element.classList.remove(OPEN_CLASS)
+    if (fullscreen.isFullscreen.value) void fullscreen.exit().catch(() => undefined)
+  })
+
+  const reader = {
+    state,
+    hooks,
+    narrow,
+    previewMode,
+    pageIdentity,
+    readable: pipeline.readable,
+    currentImageSource: pipeline.currentImageSource,
+    pages: pipeline.pages,
+    thumbnails: pipeline.thumbnails,
+    layout: zoom.layout,
+    indicatorTotal: computed(() => contents.indicatorTotal()),
+    open,
+    retry,
+    leave,
+    goToPage: pipeline.goToPage,
+    nextPage: pipeline.nextPage,
+    previousPage: pipeline.previousPage,
+    placeScroller: pipeline.placeScroller,
+    zoomTo: zoom.zoomTo,
+    zoomIn: zoom.zoomIn,
+    zoomOut: zoom.zoomOut,
+    toggleFullscreen: () => void fullscreen.toggle().catch(() => undefined),
+    contents,
+    leaveAnnotateMode,
+    /** The bookmark part installs its toggle here (toolbar button and key b). */
+    setBookmarkToggle(toggle: () => void) {
+      toggleBookmark = toggle
+    },
+    /** The page image finished loading in the page box. */
+    pageImageLoaded(image: HTMLImageElement) {
+      zoom.fitTo(image)
+      pipeline.pageImageLoaded()
+      hooks.pageImageLoaded.emit()
+    },
+    pageImageFailed: pipeline.pageImageFailed,
+  }
+  provide(readerKey, reader)
+  return reader
+}
+
+export type Reader = ReturnType<typeof useReader>
+
+export const readerKey: InjectionKey<Reader> = Symbol('reader')
+
+/** The reader of the surrounding reader screen. */
+export function useReaderContext(): Reader {
+  const reader = inject(readerKey)
+  if (!reader) throw new Error('useReaderContext() outside the reader screen')
+  return reader
+}
