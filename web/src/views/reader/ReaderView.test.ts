@@ -1,0 +1,159 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import * as booksApi from '@/api/books'
+import * as readerApi from '@/api/reader'
+import type { BookRecord } from '@/api/types'
+import { testGlobals } from '@/components/test-helpers'
+import { useAuthStore } from '@/stores/auth'
+import ReaderView from './ReaderView.vue'
+
+vi.mock('@/api/books', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/api/books')>()),
+  getBook: vi.fn(),
+}))
+vi.mock('@/api/reader', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/api/reader')>()),
+  getProgress: vi.fn(),
+  fetchImage: vi.fn(),
+}))
+
+const books = vi.mocked(booksApi)
+const reader = vi.mocked(readerApi)
+
+function book(fields: Partial<BookRecord> = {}): BookRecord {
+  return { id: 12, title: 'Dental Atlas', page_count: 120, preview_pages: 5, owned: true, published: true, ...fields } as BookRecord
+}
+
+const made: string[] = []
+const revoked: string[] = []
+
+beforeEach(() => {
+  made.length = 0
+  revoked.length = 0
+  URL.revokeObjectURL = (url: string) => void revoked.push(url)
+  URL.createObjectURL = () => {
+    const url = `blob:page-${made.length + 1}`
+    made.push(url)
+    return url
+  }
+  reader.fetchImage.mockResolvedValue({ ok: true, bytes: new Blob(['jpeg']) })
+  reader.getProgress.mockResolvedValue({ page_number: 33 })
+})
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.clearAllMocks()
+})
+
+async function openReader(path: string, options: { admin?: boolean } = {}) {
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/reader/:id', component: ReaderView },
+      { path: '/:rest(.*)*', component: { template: '<p />' } },
+    ],
+  })
+  await router.push(path)
+  const global = testGlobals()
+  const auth = useAuthStore()
+  localStorage.setItem('access_token', 'token-1')
+  auth.syncTokenFromStorage()
+  auth.user = { id: 1, email: null, phone: null, name: 'Sara', role: options.admin ? 'admin' : 'customer', avatar_url: null }
+  const wrapper = mount(ReaderView, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+  await flushPromises()
+  return { wrapper, router }
+}
+
+const indicator = (wrapper: Awaited<ReturnType<typeof openReader>>['wrapper']) =>
+  wrapper.get('[data-testid="reader-indicator"]').text()
+
+describe('ReaderView opening', () => {
+  it.each([
+    ['/reader/12?page=0', 'Page 1 of 120', false],
+    ['/reader/12?page=abc', 'Page 1 of 120', false],
+    ['/reader/12?page=999', 'Page 120 of 120', false],
+    ['/reader/12?page=12abc', 'Page 12 of 120', false],
+    ['/reader/12', 'Page 33 of 120', true],
+  ])('%s opens at "%s" (saved position asked: %s)', async (path, text, asked) => {
+    books.getBook.mockResolvedValue(book())
+    const { wrapper } = await openReader(path)
+    expect(indicator(wrapper)).toBe(text)
+    expect(reader.getProgress).toHaveBeenCalledTimes(asked ? 1 : 0)
+    wrapper.unmount()
+  })
+
+  it('page requests carry the token storage holds at request time', async () => {
+    books.getBook.mockResolvedValue(book())
+    const { wrapper } = await openReader('/reader/12?page=3')
+    expect(reader.fetchImage).toHaveBeenCalledWith(expect.stringMatching(/\/api\/books\/12\/pages\/3$/), 'token-1')
+    localStorage.setItem('access_token', 'token-2')
+    wrapper.get('[data-testid="reader-next"]').trigger('click')
+    await flushPromises()
+    expect(reader.fetchImage).toHaveBeenLastCalledWith(expect.stringMatching(/\/pages\/\d+(\/thumb)?$/), 'token-2')
+    wrapper.unmount()
+  })
+
+  it('a non-owner reads the preview, with its banner and total', async () => {
+    books.getBook.mockResolvedValue(book({ owned: false, page_count: 40 }))
+    const { wrapper } = await openReader('/reader/12?page=9')
+    expect(indicator(wrapper)).toBe('Page 5 of 5')
+    expect(wrapper.get('[data-testid="reader-preview-banner"]').text()).toContain('Previewing the first 5 pages')
+    expect(wrapper.get('[data-testid="reader-next"]').attributes('disabled')).toBeDefined()
+    wrapper.unmount()
+  })
+
+  it('an administrator reads every page of an unpublished book', async () => {
+    books.getBook.mockResolvedValue(book({ owned: false, published: false, page_count: 20, preview_pages: 0 }))
+    const { wrapper } = await openReader('/reader/12?page=20', { admin: true })
+    expect(indicator(wrapper)).toBe('Page 20 of 20')
+    expect(wrapper.find('[data-testid="reader-preview-banner"]').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('a book without preview asks for the purchase and fetches no page', async () => {
+    books.getBook.mockResolvedValue(book({ owned: false, preview_pages: 0 }))
+    const { wrapper } = await openReader('/reader/12')
+    const error = wrapper.get('[data-testid="reader-error"]')
+    expect(error.text()).toContain('Purchase this book to continue reading.')
+    expect(error.get('a').attributes('href')).toBe('/books/12')
+    expect(reader.fetchImage).not.toHaveBeenCalled()
+    wrapper.unmount()
+  })
+
+  it('a first page that cannot be fetched shows the error, and Retry completes the opening', async () => {
+    books.getBook.mockResolvedValue(book())
+    reader.fetchImage.mockResolvedValue({ ok: false, status: 500 })
+    const { wrapper } = await openReader('/reader/12?page=4')
+    expect(wrapper.get('[data-testid="reader-error"]').text()).toContain('Failed to load book')
+
+    reader.fetchImage.mockResolvedValue({ ok: true, bytes: new Blob(['jpeg']) })
+    await wrapper.get('[data-testid="reader-error"] button').trigger('click')
+    await flushPromises()
+    expect(wrapper.find('[data-testid="reader-error"]').exists()).toBe(false)
+    expect(wrapper.get('[data-testid="reader-page"] img').attributes('src')).toMatch(/^blob:/)
+    expect(indicator(wrapper)).toBe('Page 4 of 120')
+    wrapper.unmount()
+  })
+
+  it('Retry after a failed book request opens the book', async () => {
+    books.getBook.mockRejectedValueOnce(new Error('offline')).mockResolvedValue(book())
+    const { wrapper } = await openReader('/reader/12?page=2')
+    expect(wrapper.get('[data-testid="reader-error"]').text()).toContain('Failed to load book')
+    await wrapper.get('[data-testid="reader-error"] button').trigger('click')
+    await flushPromises()
+    expect(wrapper.get('[data-testid="reader-page"] img').attributes('src')).toMatch(/^blob:/)
+    expect(indicator(wrapper)).toBe('Page 2 of 120')
+    wrapper.unmount()
+  })
+
+  it('leaving revokes every object URL and removes the reader classes', async () => {
+    books.getBook.mockResolvedValue(book())
+    const { wrapper } = await openReader('/reader/12?page=2')
+    expect(document.documentElement.classList.contains('reader-open')).toBe(true)
+    expect(made.length).toBeGreaterThan(1)
+    wrapper.unmount()
+    expect([...revoked].sort()).toEqual([...made].sort())
+    expect(document.documentElement.classList.contains('reader-open')).toBe(false)
+    expect(document.body.classList.contains('reader-open')).toBe(false)
+  })
+})
