@@ -19,11 +19,22 @@ export async function buyBooks(request: APIRequestContext, buyer: Session, bookI
     headers: bearer(admin),
   })
   expect(topUp.status()).toBe(200)
-  const checkout = await request.post('/api/cart/checkout', { headers: bearer(buyer), data: { book_ids: bookIds } })
+  const checkout = await request.post('/api/cart/checkout', {
+    headers: bearer(buyer),
+    data: { book_ids: bookIds },
+  })
   expect(checkout.status()).toBe(200)
 }
 
-export async function saveReadingPosition(request: APIRequestContext, reader: Session, bookId: number, page: number) {
-  const saved = await request.put(`/api/reader/progress/${bookId}`, { headers: bearer(reader), data: { page_number: page } })
+export async function saveReadingPosition(
+  request: APIRequestContext,
+  reader: Session,
+  bookId: number,
+  page: number,
+) {
+  const saved = await request.put(`/api/reader/progress/${bookId}`, {
+    headers: bearer(reader),
+    data: { page_number: page },
+  })
   expect(saved.status()).toBe(200)
 }

@@ -25,9 +25,12 @@ async function expectPageShown(page: Page, n: number) {
   const box = page.getByTestId('reader-page')
   await expect(box).toHaveAttribute('data-page', String(n), { timeout: 15_000 })
   await expect
-    .poll(() => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth), {
-      timeout: 15_000,
-    })
+    .poll(
+      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
+      {
+        timeout: 15_000,
+      },
+    )
     .toBeGreaterThan(0)
   await expect(page.getByTestId('reader-loading')).toHaveCount(0)
 }
@@ -60,7 +63,9 @@ test.describe('page reader', () => {
     // Going back lands at the end of the previous page.
     const scroller = page.getByTestId('reader-scroller')
     await expect
-      .poll(() => scroller.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight), { timeout: 10_000 })
+      .poll(() => scroller.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight), {
+        timeout: 10_000,
+      })
       .toBeLessThanOrEqual(3)
     expect(await scroller.evaluate((el) => el.scrollHeight > el.clientHeight + 3)).toBe(true)
     await page.getByTestId('reader-next').click()
@@ -115,7 +120,10 @@ test.describe('page reader', () => {
     await page.goto(`/reader/${biomechanics}`)
     const error = page.getByTestId('reader-error')
     await expect(error).toContainText('Purchase this book to continue reading.')
-    await expect(error.getByRole('link', { name: 'Purchase' })).toHaveAttribute('href', `/books/${biomechanics}`)
+    await expect(error.getByRole('link', { name: 'Purchase' })).toHaveAttribute(
+      'href',
+      `/books/${biomechanics}`,
+    )
     await expect(page.getByTestId('reader-page')).toHaveCount(0)
   })
 })

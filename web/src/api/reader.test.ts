@@ -20,6 +20,9 @@ describe('page image requests', () => {
     ['a network failure has no status', async () => Promise.reject(new TypeError('offline')), null],
   ])('%s', async (_case, answer, status) => {
     vi.stubGlobal('fetch', vi.fn(answer))
-    expect(await fetchImage('http://127.0.0.1:8787/api/books/3/pages/1', 'abc')).toEqual({ ok: false, status })
+    expect(await fetchImage('http://127.0.0.1:8787/api/books/3/pages/1', 'abc')).toEqual({
+      ok: false,
+      status,
+    })
   })
 })

@@ -45,9 +45,18 @@ describe('gesture gates', () => {
   })
 
   it.each([
-    [{ scrollTop: 0, scrollHeight: 2000, clientHeight: 800 }, { atTop: true, atBottom: false, scrollable: true }],
-    [{ scrollTop: 1197, scrollHeight: 2000, clientHeight: 800 }, { atTop: false, atBottom: true, scrollable: true }],
-    [{ scrollTop: 0, scrollHeight: 802, clientHeight: 800 }, { atTop: true, atBottom: true, scrollable: false }],
+    [
+      { scrollTop: 0, scrollHeight: 2000, clientHeight: 800 },
+      { atTop: true, atBottom: false, scrollable: true },
+    ],
+    [
+      { scrollTop: 1197, scrollHeight: 2000, clientHeight: 800 },
+      { atTop: false, atBottom: true, scrollable: true },
+    ],
+    [
+      { scrollTop: 0, scrollHeight: 802, clientHeight: 800 },
+      { atTop: true, atBottom: true, scrollable: false },
+    ],
   ])('scroll edges of %j', (box, edges) => expect(scrollEdges(box)).toEqual(edges))
 })
 
@@ -71,7 +80,12 @@ describe('wheel', () => {
     ['Ctrl-wheel up zooms in', { modified: true }, -40, 'zoom:25'],
     ['tiny delta', {}, 1, 'ignore'],
     ['turns not allowed', { turnAllowed: false }, 200, 'ignore'],
-    ['down while not at the bottom', { edges: { atTop: true, atBottom: false, scrollable: true } }, 100, 'scroll'],
+    [
+      'down while not at the bottom',
+      { edges: { atTop: true, atBottom: false, scrollable: true } },
+      100,
+      'scroll',
+    ],
   ])('%s', (_case, extra, delta, expected) => {
     const decision = createWheelTracker().decide(wheelAt(tall, delta, extra))
     expect(decision.kind === 'zoom' ? `zoom:${decision.by}` : decision.kind).toBe(expected)
@@ -119,27 +133,123 @@ describe('swipe', () => {
   }
 
   it.each<[string, ScrollEdges, [number, number][], boolean, unknown]>([
-    ['leftward goes forward', fits, [[180, 402], [130, 405]], false, { sign: 1 }],
-    ['rightward goes back', fits, [[230, 400], [270, 400]], false, { sign: -1 }],
-    ['rightward goes forward right to left', fits, [[230, 400], [270, 400]], true, { sign: 1 }],
-    ['too short', fits, [[180, 400], [150, 400]], false, null],
-    ['too slanted', fits, [[170, 440], [120, 480]], false, null],
-    ['upward at the bottom of a tall page', tallAtBottom, [[200, 380], [200, 350], [200, 270]], false, { sign: 1, target: 'top' }],
-    ['upward not far enough on a tall page', tallAtBottom, [[200, 380], [200, 300]], false, null],
-    ['downward on a tall page not at the top', tallAtBottom, [[200, 420], [200, 560]], false, null],
-    ['downward on a page that fits', fits, [[200, 420], [200, 460]], false, { sign: -1, target: 'bottom' }],
+    [
+      'leftward goes forward',
+      fits,
+      [
+        [180, 402],
+        [130, 405],
+      ],
+      false,
+      { sign: 1 },
+    ],
+    [
+      'rightward goes back',
+      fits,
+      [
+        [230, 400],
+        [270, 400],
+      ],
+      false,
+      { sign: -1 },
+    ],
+    [
+      'rightward goes forward right to left',
+      fits,
+      [
+        [230, 400],
+        [270, 400],
+      ],
+      true,
+      { sign: 1 },
+    ],
+    [
+      'too short',
+      fits,
+      [
+        [180, 400],
+        [150, 400],
+      ],
+      false,
+      null,
+    ],
+    [
+      'too slanted',
+      fits,
+      [
+        [170, 440],
+        [120, 480],
+      ],
+      false,
+      null,
+    ],
+    [
+      'upward at the bottom of a tall page',
+      tallAtBottom,
+      [
+        [200, 380],
+        [200, 350],
+        [200, 270],
+      ],
+      false,
+      { sign: 1, target: 'top' },
+    ],
+    [
+      'upward not far enough on a tall page',
+      tallAtBottom,
+      [
+        [200, 380],
+        [200, 300],
+      ],
+      false,
+      null,
+    ],
+    [
+      'downward on a tall page not at the top',
+      tallAtBottom,
+      [
+        [200, 420],
+        [200, 560],
+      ],
+      false,
+      null,
+    ],
+    [
+      'downward on a page that fits',
+      fits,
+      [
+        [200, 420],
+        [200, 460],
+      ],
+      false,
+      { sign: -1, target: 'bottom' },
+    ],
   ])('%s', (_case, edges, path, rtl, expected) => {
     expect(swipe(edges, path, rtl).turn).toEqual(expected)
   })
 
   it('decides its axis after 10 px and locks horizontally beyond 12 px', () => {
-    const { track, suppressed } = swipe(fits, [[195, 403], [188, 402], [186, 402]])
+    const { track, suppressed } = swipe(fits, [
+      [195, 403],
+      [188, 402],
+      [186, 402],
+    ])
     expect(track.axis).toBe('x')
     expect(suppressed).toEqual([false, false, true])
   })
 
   it('locks vertically only when pulling past the edge', () => {
-    expect(swipe(tallAtBottom, [[200, 380], [200, 370]]).suppressed).toEqual([false, false])
-    expect(swipe(tallAtBottom, [[200, 380], [200, 360]]).suppressed).toEqual([false, true])
+    expect(
+      swipe(tallAtBottom, [
+        [200, 380],
+        [200, 370],
+      ]).suppressed,
+    ).toEqual([false, false])
+    expect(
+      swipe(tallAtBottom, [
+        [200, 380],
+        [200, 360],
+      ]).suppressed,
+    ).toEqual([false, true])
   })
 })

@@ -52,7 +52,11 @@ export interface ScrollEdges {
 
 const EDGE_TOLERANCE = 3
 
-export function scrollEdges(scroller: { scrollTop: number; scrollHeight: number; clientHeight: number }): ScrollEdges {
+export function scrollEdges(scroller: {
+  scrollTop: number
+  scrollHeight: number
+  clientHeight: number
+}): ScrollEdges {
   const { scrollTop, scrollHeight, clientHeight } = scroller
   return {
     atTop: scrollTop <= EDGE_TOLERANCE,

@@ -9,7 +9,12 @@ import {
   type ReaderBook,
 } from './readerAccess'
 
-const book = (fields: Partial<ReaderBook> = {}): ReaderBook => ({ id: 12, title: 'Atlas', page_count: 40, ...fields })
+const book = (fields: Partial<ReaderBook> = {}): ReaderBook => ({
+  id: 12,
+  title: 'Atlas',
+  page_count: 40,
+  ...fields,
+})
 
 describe('readable page count and preview mode', () => {
   it.each([

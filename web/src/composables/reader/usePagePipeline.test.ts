@@ -47,7 +47,8 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
       },
     }),
   )!
-  const downloadOf = (page: number) => downloads.find((entry) => entry.kind === 'page' && entry.page === page)!
+  const downloadOf = (page: number) =>
+    downloads.find((entry) => entry.kind === 'page' && entry.page === page)!
   /** Put page `page` on screen as if it had been opened there. */
   async function showPage(page: number) {
     state.currentPage.value = page

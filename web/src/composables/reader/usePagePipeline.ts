@@ -37,7 +37,9 @@ export function decodeOffScreen(url: string): Promise<void> {
 }
 
 export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
-  const readable = computed(() => readablePageCount(state.book.value, state.pageCount.value, state.entitled.value))
+  const readable = computed(() =>
+    readablePageCount(state.book.value, state.pageCount.value, state.entitled.value),
+  )
   const nothingReadable = () => !state.entitled.value && readable.value <= 0
   const canFetch = (page: number) =>
     deps.tokenHeld() && !!state.book.value && Number.isInteger(page) && page >= 1 && page <= readable.value
@@ -53,7 +55,12 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     },
     urls: deps.urls,
   })
-  const thumbnails = createImageCache({ keyOf, canFetch, download: (page) => deps.download('thumb', page), urls: deps.urls })
+  const thumbnails = createImageCache({
+    keyOf,
+    canFetch,
+    download: (page) => deps.download('thumb', page),
+    urls: deps.urls,
+  })
 
   const currentImageSource = computed(() => {
     if (!state.book.value || !deps.tokenHeld() || nothingReadable()) return ''
@@ -119,8 +126,13 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
   }
 
   /** Go to a page; a later change started meanwhile wins and this one then does nothing. */
-  async function goToPage(page: number, direction?: TurnDirection, target: ScrollTarget = 'top'): Promise<void> {
-    if (!Number.isInteger(page) || page < 1 || page > readable.value || page === state.currentPage.value) return
+  async function goToPage(
+    page: number,
+    direction?: TurnDirection,
+    target: ScrollTarget = 'top',
+  ): Promise<void> {
+    if (!Number.isInteger(page) || page < 1 || page > readable.value || page === state.currentPage.value)
+      return
     const generation = startTurn(page, direction, target)
     const hadPageOnScreen = pageOnScreen()
     if (pages.has(page)) state.backgroundLoad.value = false

@@ -84,8 +84,12 @@ export function useReader(options: ReaderOptions) {
   })
   useEventListener(window, 'resize', () => zoom.refit())
 
-  const previewMode = computed(() => isPreviewMode(!!state.book.value, state.entitled.value, pipeline.readable.value))
-  const pageIdentity = computed(() => `${options.bookId}-${state.currentPage.value}-${state.retryCounter.value}`)
+  const previewMode = computed(() =>
+    isPreviewMode(!!state.book.value, state.entitled.value, pipeline.readable.value),
+  )
+  const pageIdentity = computed(
+    () => `${options.bookId}-${state.currentPage.value}-${state.retryCounter.value}`,
+  )
 
   /** Whether the first page made it into the cache; Retry finishes the opening until it has. */
   let firstPageLoaded = false
@@ -149,7 +153,8 @@ export function useReader(options: ReaderOptions) {
 
   watch(state.currentPage, (page) => {
     if (!state.opened.value) return
-    if (state.contentsOpen.value && state.contentsTab.value === 'pages') void contents.scrollToCurrentCell('smooth')
+    if (state.contentsOpen.value && state.contentsTab.value === 'pages')
+      void contents.scrollToCurrentCell('smooth')
     void pipeline.loadCurrentPage()
     pipeline.prefetchNeighbours(page)
     hooks.pageChanged.emit(page)

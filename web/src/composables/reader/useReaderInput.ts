@@ -34,15 +34,24 @@ interface Pinch {
   zoom: number
 }
 
-const touchDistance = (a: Touch, b: Touch) => Math.max(1, Math.hypot(a.clientX - b.clientX, a.clientY - b.clientY))
-const touchMidpoint = (a: Touch, b: Touch) => ({ x: (a.clientX + b.clientX) / 2, y: (a.clientY + b.clientY) / 2 })
+const touchDistance = (a: Touch, b: Touch) =>
+  Math.max(1, Math.hypot(a.clientX - b.clientX, a.clientY - b.clientY))
+const touchMidpoint = (a: Touch, b: Touch) => ({
+  x: (a.clientX + b.clientX) / 2,
+  y: (a.clientY + b.clientY) / 2,
+})
 
 function fromTextField(event: KeyboardEvent): boolean {
   const target = event.target as HTMLElement | null
   return !!target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable)
 }
 
-export function useReaderInput(state: ReaderState, pipeline: PagePipeline, zoom: ReaderZoom, actions: InputActions) {
+export function useReaderInput(
+  state: ReaderState,
+  pipeline: PagePipeline,
+  zoom: ReaderZoom,
+  actions: InputActions,
+) {
   const wheel = createWheelTracker()
   let swipe: SwipeTrack | null = null
   let pinch: Pinch | null = null

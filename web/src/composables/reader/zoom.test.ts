@@ -20,14 +20,29 @@ describe('zoom', () => {
   it('lays the page out at its zoomed size, scaled from the top left', () => {
     expect(pageLayout(150, { w: 800, h: 1131 })).toEqual({
       outer: { width: '1200px', height: '1697px' },
-      page: { position: 'absolute', top: '0', left: '0', width: '800px', height: '1131px', transform: 'scale(1.5)', transformOrigin: '0 0' },
+      page: {
+        position: 'absolute',
+        top: '0',
+        left: '0',
+        width: '800px',
+        height: '1131px',
+        transform: 'scale(1.5)',
+        transformOrigin: '0 0',
+      },
     })
     expect(pageLayout(200, null).outer).toEqual({ width: '200%', maxWidth: 'none' })
   })
 
   it('brings the focus point to the middle of the view after zooming', () => {
     // An 800 × 1200 page in a 400 × 600 view whose box starts at (10, 50), scrolled to (100, 200).
-    const before = { scrollLeft: 100, scrollTop: 200, scrollWidth: 800, scrollHeight: 1200, clientWidth: 400, clientHeight: 600 }
+    const before = {
+      scrollLeft: 100,
+      scrollTop: 200,
+      scrollWidth: 800,
+      scrollHeight: 1200,
+      clientWidth: 400,
+      clientHeight: 600,
+    }
     const fractions = focusFractions(before, { left: 10, top: 50 }, { x: 310, y: 350 })
     expect(fractions).toEqual({ fx: 0.5, fy: 0.4166666666666667 })
     // Zoomed 2×: the same content point sits at (800, 1000) and is placed mid-view.

@@ -34,7 +34,14 @@ export function pageLayout(zoom: number, fit: FitSize | null): PageLayout {
   if (fit) {
     return {
       outer: { width: `${Math.round(fit.w * scale)}px`, height: `${Math.round(fit.h * scale)}px` },
-      page: { position: 'absolute', top: '0', left: '0', width: `${fit.w}px`, height: `${fit.h}px`, ...transform },
+      page: {
+        position: 'absolute',
+        top: '0',
+        left: '0',
+        width: `${fit.w}px`,
+        height: `${fit.h}px`,
+        ...transform,
+      },
     }
   }
   return {
@@ -58,7 +65,11 @@ export interface FocusFractions {
 }
 
 /** Where a screen point lies within the scroller's content, as fractions of its size. */
-export function focusFractions(box: ScrollBox, origin: { left: number; top: number }, focus: { x: number; y: number }): FocusFractions {
+export function focusFractions(
+  box: ScrollBox,
+  origin: { left: number; top: number },
+  focus: { x: number; y: number },
+): FocusFractions {
   return {
     fx: (box.scrollLeft + focus.x - origin.left) / Math.max(1, box.scrollWidth),
     fy: (box.scrollTop + focus.y - origin.top) / Math.max(1, box.scrollHeight),
@@ -66,7 +77,10 @@ export function focusFractions(box: ScrollBox, origin: { left: number; top: numb
 }
 
 /** The scroll position that puts the recorded fractions in the middle of the view. */
-export function scrollForFocus(fractions: FocusFractions, box: Omit<ScrollBox, 'scrollLeft' | 'scrollTop'>): { left: number; top: number } {
+export function scrollForFocus(
+  fractions: FocusFractions,
+  box: Omit<ScrollBox, 'scrollLeft' | 'scrollTop'>,
+): { left: number; top: number } {
   return {
     left: Math.max(0, fractions.fx * box.scrollWidth - box.clientWidth / 2),
     top: Math.max(0, fractions.fy * box.scrollHeight - box.clientHeight / 2),

@@ -11,6 +11,7 @@ import ReaderView from './ReaderView.vue'
 vi.mock('@/api/books', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/books')>()),
   getBook: vi.fn(),
+  getMyLibrary: vi.fn(),
 }))
 vi.mock('@/api/reader', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/reader')>()),
@@ -22,7 +23,15 @@ const books = vi.mocked(booksApi)
 const reader = vi.mocked(readerApi)
 
 function book(fields: Partial<BookRecord> = {}): BookRecord {
-  return { id: 12, title: 'Dental Atlas', page_count: 120, preview_pages: 5, owned: true, published: true, ...fields } as BookRecord
+  return {
+    id: 12,
+    title: 'Dental Atlas',
+    page_count: 120,
+    preview_pages: 5,
+    owned: true,
+    published: true,
+    ...fields,
+  } as BookRecord
 }
 
 const made: string[] = []
@@ -38,7 +47,8 @@ beforeEach(() => {
     return url
   }
   reader.fetchImage.mockResolvedValue({ ok: true, bytes: new Blob(['jpeg']) })
-  reader.getProgress.mockResolvedValue({ page_number: 33 })
+  reader.getProgress.mockResolvedValue({ book_id: '12', page_number: 33 })
+  books.getMyLibrary.mockResolvedValue({ books: [] })
 })
 afterEach(() => {
   vi.unstubAllGlobals()
@@ -58,8 +68,18 @@ async function openReader(path: string, options: { admin?: boolean } = {}) {
   const auth = useAuthStore()
   localStorage.setItem('access_token', 'token-1')
   auth.syncTokenFromStorage()
-  auth.user = { id: 1, email: null, phone: null, name: 'Sara', role: options.admin ? 'admin' : 'customer', avatar_url: null }
-  const wrapper = mount(ReaderView, { attachTo: document.body, global: { ...global, plugins: [...global.plugins, router] } })
+  auth.user = {
+    id: 1,
+    email: null,
+    phone: null,
+    name: 'Sara',
+    role: options.admin ? 'admin' : 'customer',
+    avatar_url: null,
+  }
+  const wrapper = mount(ReaderView, {
+    attachTo: document.body,
+    global: { ...global, plugins: [...global.plugins, router] },
+  })
   await flushPromises()
   return { wrapper, router }
 }
@@ -85,11 +105,17 @@ describe('ReaderView opening', () => {
   it('page requests carry the token storage holds at request time', async () => {
     books.getBook.mockResolvedValue(book())
     const { wrapper } = await openReader('/reader/12?page=3')
-    expect(reader.fetchImage).toHaveBeenCalledWith(expect.stringMatching(/\/api\/books\/12\/pages\/3$/), 'token-1')
+    expect(reader.fetchImage).toHaveBeenCalledWith(
+      expect.stringMatching(/\/api\/books\/12\/pages\/3$/),
+      'token-1',
+    )
     localStorage.setItem('access_token', 'token-2')
     wrapper.get('[data-testid="reader-next"]').trigger('click')
     await flushPromises()
-    expect(reader.fetchImage).toHaveBeenLastCalledWith(expect.stringMatching(/\/pages\/\d+(\/thumb)?$/), 'token-2')
+    expect(reader.fetchImage).toHaveBeenLastCalledWith(
+      expect.stringMatching(/\/pages\/\d+(\/thumb)?$/),
+      'token-2',
+    )
     wrapper.unmount()
   })
 
@@ -97,13 +123,28 @@ describe('ReaderView opening', () => {
     books.getBook.mockResolvedValue(book({ owned: false, page_count: 40 }))
     const { wrapper } = await openReader('/reader/12?page=9')
     expect(indicator(wrapper)).toBe('Page 5 of 5')
-    expect(wrapper.get('[data-testid="reader-preview-banner"]').text()).toContain('Previewing the first 5 pages')
+    expect(wrapper.get('[data-testid="reader-preview-banner"]').text()).toContain(
+      'Previewing the first 5 pages',
+    )
     expect(wrapper.get('[data-testid="reader-next"]').attributes('disabled')).toBeDefined()
     wrapper.unmount()
   })
 
+  it.each([
+    ['in the library', async () => ({ books: [book({ id: 12 })] }), 'Page 9 of 40'],
+    ['library lookup failing', async () => Promise.reject(new Error('offline')), 'Page 5 of 5'],
+  ])('a book not marked owned, %s', async (_case, library, text) => {
+    books.getBook.mockResolvedValue(book({ owned: undefined, page_count: 40 }))
+    books.getMyLibrary.mockImplementation(library)
+    const { wrapper } = await openReader('/reader/12?page=9')
+    expect(indicator(wrapper)).toBe(text)
+    wrapper.unmount()
+  })
+
   it('an administrator reads every page of an unpublished book', async () => {
-    books.getBook.mockResolvedValue(book({ owned: false, published: false, page_count: 20, preview_pages: 0 }))
+    books.getBook.mockResolvedValue(
+      book({ owned: false, published: false, page_count: 20, preview_pages: 0 }),
+    )
     const { wrapper } = await openReader('/reader/12?page=20', { admin: true })
     expect(indicator(wrapper)).toBe('Page 20 of 20')
     expect(wrapper.find('[data-testid="reader-preview-banner"]').exists()).toBe(false)
