@@ -3,7 +3,7 @@
 // retries, leaves, and on close releases everything it made. The result is
 // provided to the reader's components and to the parts built on the reader.
 //   const reader = useReader({ bookId, pageQuery: () => route.query.page, libraryHolds })
-import { useEventListener, useFullscreen, useMediaQuery } from '@vueuse/core'
+import { useFullscreen, useMediaQuery, useResizeObserver } from '@vueuse/core'
 import { computed, inject, onScopeDispose, provide, watch, type InjectionKey } from 'vue'
 import { useRouter } from 'vue-router'
 import { getBook } from '@/api/books'
@@ -82,7 +82,8 @@ export function useReader(options: ReaderOptions) {
     },
     now: () => performance.now(),
   })
-  useEventListener(window, 'resize', () => zoom.refit())
+  // The scroller's width changes with the window and with the contents column beside it.
+  useResizeObserver(state.pageScrollEl, () => zoom.refit())
 
   const previewMode = computed(() =>
     isPreviewMode(!!state.book.value, state.entitled.value, pipeline.readable.value),
