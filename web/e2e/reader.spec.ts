@@ -22,8 +22,9 @@ const indicator = (page: Page) => page.getByTestId('reader-indicator')
 
 /** The page box shows page `n` with its image loaded. */
 async function expectPageShown(page: Page, n: number) {
-  const box = page.getByTestId('reader-page')
-  await expect(box).toHaveAttribute('data-page', String(n), { timeout: 15_000 })
+  // While a page turns, the leaving page box is still there beside the new one.
+  const box = page.locator(`[data-testid="reader-page"][data-page="${n}"]`)
+  await expect(box).toHaveCount(1, { timeout: 15_000 })
   await expect
     .poll(
       () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
@@ -36,6 +37,9 @@ async function expectPageShown(page: Page, n: number) {
 }
 
 test.describe('page reader', () => {
+  // The service renders each page on first request; on a loaded machine that takes a while.
+  test.describe.configure({ timeout: 90_000 })
+
   test('an owned book opens at its saved page and pages by keys and buttons; zoom stops gesture turns but not keys', async ({
     page,
     request,

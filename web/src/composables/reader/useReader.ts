@@ -60,7 +60,7 @@ export function useReader(options: ReaderOptions) {
       ),
     decode: decodeOffScreen,
     now: () => performance.now(),
-    onTurnStart: () => input.reset(),
+    onTurnStart: () => input.resetWheel(),
   })
   const zoom = useReaderZoom(state)
   const contents = useContentsPanel(state, pipeline, { narrow: () => narrow.value })

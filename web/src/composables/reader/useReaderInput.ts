@@ -184,5 +184,5 @@ export function useReaderInput(
     pinch = null
   }
 
-  return { reset, gestureTurn }
+  return { reset, resetWheel: () => wheel.reset(), gestureTurn }
 }
