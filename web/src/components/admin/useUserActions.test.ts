@@ -1,0 +1,153 @@
+import { beforeEach, describe, expect, it } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import type { InternalAxiosRequestConfig } from 'axios'
+import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import type { AdminUserRecord } from '@/api/types'
+import { setI18nLocale } from '@/plugins/i18n'
+import { useAdminStore } from '@/stores/admin'
+import { connectApiClient } from '@/stores/session'
+import { useUserActions } from './useUserActions'
+
+const user = (changes: Partial<AdminUserRecord> = {}): AdminUserRecord => ({
+  id: '7',
+  name: 'Sara',
+  phone: '989121112233',
+  email: 'sara@example.com',
+  role: 'customer',
+  avatar_url: null,
+  balance: 1000,
+  total_spent: 0,
+  is_blocked: false,
+  last_platform: null,
+  last_opened_at: null,
+  ...changes,
+})
+
+/** A service answering by "METHOD path"; records each request. */
+function service(routes: Record<string, FakeAnswer>) {
+  const calls: InternalAxiosRequestConfig[] = []
+  fakeHttp((config) => {
+    calls.push(config)
+    return routes[`${config.method?.toUpperCase()} ${config.url}`] ?? { status: 404, data: { detail: 'Not Found' } }
+  })
+  return calls
+}
+
+beforeEach(() => {
+  setI18nLocale('en')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
+})
+
+describe('changes behind the confirmation', () => {
+  it('a role change is sent only on confirm and updates the user on screen', async () => {
+    const calls = service({ 'PATCH /admin/users/7/role': { data: { id: '7', role: 'admin' } } })
+    const admin = useAdminStore()
+    admin.users = [user()]
+    const actions = useUserActions()
+
+    actions.askRole(admin.users[0])
+    expect(actions.confirmation).toMatchObject({
+      open: true,
+      title: 'Make admin?',
+      message: 'Grant admin access to 09121112233?',
+      icon: 'mdi:shield-crown-outline',
+    })
+    actions.cancel()
+    expect(calls).toHaveLength(0)
+
+    actions.askRole(admin.users[0])
+    await actions.confirm()
+    expect(calls.map((call) => [call.url, call.data])).toEqual([['/admin/users/7/role', '{"role":"admin"}']])
+    expect(admin.users[0].role).toBe('admin')
+  })
+
+  it.each([
+    [user({ phone: null }), 'Block sara@example.com? They will not be able to sign in.'],
+    [user({ phone: null, email: null }), 'Block Sara? They will not be able to sign in.'],
+    [user({ phone: null, email: null, name: null }), 'Block —? They will not be able to sign in.'],
+  ])('names %j by its identity label', (target, message) => {
+    const actions = useUserActions()
+    actions.askBlock(target)
+    expect(actions.confirmation.message).toBe(message)
+  })
+
+  it('a cleared balance asks for 0 and sends 0, after closing the balance dialog', async () => {
+    const calls = service({ 'PATCH /admin/users/7/balance': { data: { id: '7', balance: 0 } } })
+    const actions = useUserActions()
+    actions.openBalance(user({ balance: 2_500_000 }))
+    expect(actions.balance.value).toBe(2_500_000)
+    actions.balance.value = ''
+    actions.saveBalance()
+    expect(actions.balance.open).toBe(false)
+    expect(actions.confirmation.message).toBe('Set balance for 09121112233 to 0 Rials?')
+    await actions.confirm()
+    expect(calls[0].params).toEqual({ balance: 0 })
+    expect(calls[0].data).toBeUndefined()
+  })
+})
+
+describe('the password dialog', () => {
+  it('checks locally before asking, and never sends a short or mismatched pair', () => {
+    const calls = service({})
+    const actions = useUserActions()
+    actions.openPassword(user())
+    Object.assign(actions.password, { password: '1234567', repeated: 'other' })
+    actions.savePassword()
+    expect(actions.password.error).toBe('Password must be at least 8 characters')
+    Object.assign(actions.password, { password: '12345678', repeated: '12345679' })
+    actions.savePassword()
+    expect(actions.password.error).toBe('Passwords do not match')
+    expect(actions.confirmation.open).toBe(false)
+    expect(calls).toHaveLength(0)
+  })
+
+  it('a service failure reopens the dialog with both fields and the service text', async () => {
+    const calls = service({ 'PATCH /admin/users/7/password': { status: 422, data: { detail: 'Too common' } } })
+    const actions = useUserActions()
+    actions.openPassword(user())
+    Object.assign(actions.password, { password: 'correct horse', repeated: 'correct horse' })
+    actions.savePassword()
+    expect(actions.password.open).toBe(false)
+    expect(actions.confirmation.title).toBe('Set new password?')
+    await actions.confirm()
+    expect(JSON.parse(calls[0].data)).toEqual({ new_password: 'correct horse' })
+    expect(actions.password).toMatchObject({
+      open: true,
+      password: 'correct horse',
+      repeated: 'correct horse',
+      error: 'Too common',
+    })
+  })
+
+  it('cancelling the question drops the typed password and does not reopen', async () => {
+    const calls = service({})
+    const actions = useUserActions()
+    actions.openPassword(user())
+    Object.assign(actions.password, { password: 'correct horse', repeated: 'correct horse' })
+    actions.savePassword()
+    actions.cancel()
+    await actions.confirm()
+    expect(calls).toHaveLength(0)
+    expect(actions.password).toMatchObject({ open: false, password: '', repeated: '' })
+  })
+})
+
+describe('the library dialog', () => {
+  it.each([
+    [{ data: [{ purchase_id: 1, title: 'Atlas' }] }, 1, null],
+    [{ data: { items: [] } }, 0, null],
+    [{ status: 500, data: { detail: { code: 'x' } } }, 0, 'Failed to load user library'],
+    [{ status: 404, data: { detail: 'No such user' } }, 0, 'No such user'],
+  ])('answer %j shows %i entries and error %j', async (answer, count, error) => {
+    service({ 'GET /admin/users/7/library': answer })
+    const actions = useUserActions()
+    const loading = actions.openLibrary(user())
+    expect(actions.library).toMatchObject({ open: true, loading: true, entries: [], error: null })
+    await loading
+    expect(actions.library.entries).toHaveLength(count)
+    expect(actions.library.error).toBe(error)
+    expect(actions.library.loading).toBe(false)
+  })
+})
