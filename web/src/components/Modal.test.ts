@@ -101,4 +101,14 @@ describe('Modal', () => {
     expect(wrapper.emitted('update:modelValue')).toBeUndefined()
     wrapper.unmount()
   })
+
+  it('without the Escape shortcut still closes on the backdrop', async () => {
+    const wrapper = mount(Modal, { props: { modelValue: true, closeOnEscape: false }, attachTo: document.body })
+    await nextTick()
+    expect(pressKey('Escape').defaultPrevented).toBe(false)
+    expect(wrapper.emitted('update:modelValue')).toBeUndefined()
+    ;(document.querySelector('[data-testid="modal-backdrop"]') as HTMLElement).click()
+    expect(wrapper.emitted('update:modelValue')).toEqual([[false]])
+    wrapper.unmount()
+  })
 })
