@@ -1,0 +1,120 @@
+// The package form: its values, opening it new or for a package, and saving
+// (create or update, then the chosen cover). A package created by a save
+// whose cover then failed is kept as the package being edited, so pressing
+// Save again updates it instead of creating a second one.
+//   const editor = usePackageEditor({ reload, notify }); editor.openNew(); await editor.save()
+import { computed, reactive, ref, shallowRef } from 'vue'
+import { createPackage, updatePackage, uploadPackageCover } from '@/api/admin'
+import { errorDetail } from '@/api/client'
+import type { Id, PackageRecord, PackageRequestBody } from '@/api/types'
+import { t } from '@/plugins/i18n'
+
+// These three texts are English in both interface languages.
+export const PACKAGE_FAILURES = {
+  load: 'Failed to load packages',
+  save: 'Failed to save package',
+  remove: 'Failed to delete package',
+} as const
+
+/** The service's `detail` when it is a text, else `fallback`. */
+export function detailText(error: unknown, fallback: string): string {
+  const detail = errorDetail(error)
+  return typeof detail === 'string' && detail ? detail : fallback
+}
+
+function defaults() {
+  return {
+    title: '',
+    description: '',
+    price: 0 as number | string,
+    published: false,
+    featured: false,
+    category_id: '' as Id,
+    book_ids: [] as Id[],
+  }
+}
+
+export interface PackageEditorLinks {
+  /** Load the package list again. */
+  reload(): Promise<unknown>
+  /** Show a success text (it stays until the next save replaces it). */
+  notify(text: string): void
+  /** Show a failure text; "" clears it. */
+  fail(text: string): void
+}
+
+export function usePackageEditor(links: PackageEditorLinks) {
+  const open = ref(false)
+  const editing = shallowRef<PackageRecord | null>(null)
+  const saving = ref(false)
+  const cover = shallowRef<File | null>(null)
+  const form = reactive(defaults())
+
+  function openNew(): void {
+    editing.value = null
+    Object.assign(form, defaults())
+    cover.value = null
+    open.value = true
+  }
+
+  function openEdit(pack: PackageRecord): void {
+    editing.value = pack
+    Object.assign(form, {
+      title: pack.title ?? '',
+      description: pack.description ?? '',
+      price: pack.price ?? 0,
+      published: Boolean(pack.published),
+      featured: Boolean(pack.featured),
+      category_id: pack.category_id ?? pack.category?.id ?? '',
+      book_ids: (pack.books ?? []).map((book) => book.id),
+    })
+    cover.value = null
+    open.value = true
+  }
+
+  /** Close and reset; refused while a save runs unless forced. */
+  function close(force = false): void {
+    if (saving.value && !force) return
+    open.value = false
+    editing.value = null
+    Object.assign(form, defaults())
+    cover.value = null
+  }
+
+  const canSave = computed(() => !saving.value && form.title.trim() !== '')
+
+  function body(): PackageRequestBody {
+    const price = Number(form.price)
+    return {
+      title: form.title.trim(),
+      description: form.description.trim() || null,
+      price: Number.isFinite(price) ? price : 0,
+      published: form.published,
+      featured: form.featured,
+      category_id: form.category_id === '' ? null : form.category_id,
+      book_ids: [...form.book_ids],
+    }
+  }
+
+  async function save(): Promise<void> {
+    if (!canSave.value) return
+    saving.value = true
+    links.fail('')
+    try {
+      const target = editing.value
+      const saved = target ? await updatePackage(target.id, body()) : await createPackage(body())
+      links.notify(t(target ? 'admin.packageUpdated' : 'admin.packageCreated'))
+      const id = saved?.id ?? null
+      if (id !== null && !target) editing.value = { ...saved, id }
+      if (cover.value && id !== null) await uploadPackageCover(id, cover.value)
+      close(true)
+      await links.reload()
+    } catch (error) {
+      links.fail(detailText(error, PACKAGE_FAILURES.save))
+    } finally {
+      saving.value = false
+    }
+  }
+
+  return { open, editing, saving, cover, form, canSave, openNew, openEdit, close, save }
+}
