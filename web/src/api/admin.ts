@@ -27,7 +27,9 @@ export type UploadProgress = (percent: number | undefined) => void
 
 // ---- users
 
-export async function listUsers(search?: string | null): Promise<{ users: AdminUserRecord[]; total: number }> {
+export async function listUsers(
+  search?: string | null,
+): Promise<{ users: AdminUserRecord[]; total: number }> {
   return (await apiClient.get('/admin/users', { params: presentParams({ search }) })).data
 }
 
@@ -68,9 +70,12 @@ export async function getSalesStats(
   return (await apiClient.get('/admin/stats/sales', { params: { limit } })).data
 }
 
+/** Which purchase events the report lists: all, books, packages, or only those paid for. */
+export type PurchaseFilter = 'all' | 'book' | 'package' | 'paid'
+
 export interface PurchaseQuery {
   q?: string | null
-  type?: 'all' | 'book' | 'package'
+  type?: PurchaseFilter
   page?: number
   limit?: number
 }

@@ -11,7 +11,11 @@ describe('PasswordInput', () => {
     })
     const input = wrapper.get('input')
     const button = wrapper.get('button')
-    expect(input.attributes()).toMatchObject({ type: 'password', minlength: '8', autocomplete: 'new-password' })
+    expect(input.attributes()).toMatchObject({
+      type: 'password',
+      minlength: '8',
+      autocomplete: 'new-password',
+    })
     expect(button.attributes('tabindex')).toBe('-1')
     expect(button.attributes('aria-label')).toBe('Show password')
 

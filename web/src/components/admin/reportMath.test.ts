@@ -50,9 +50,9 @@ describe('chart rows', () => {
     const free = [row('A', 3, 0), row('B', 1, 0)]
     const max = chartMaximum(chartRows(free, 'revenue'), 'revenue')
     expect(max).toBe(1)
-    expect(chartRows(free, 'revenue').map((entry) => barPercent(metricValue(entry, 'revenue'), max))).toEqual([
-      4, 4,
-    ])
+    expect(chartRows(free, 'revenue').map((entry) => barPercent(metricValue(entry, 'revenue'), max))).toEqual(
+      [4, 4],
+    )
     const sold = chartRows(rows, 'sales')
     const top = chartMaximum(sold, 'sales')
     expect(sold.map((entry) => barPercent(metricValue(entry, 'sales'), top))).toEqual([100, 56, 78, 22])

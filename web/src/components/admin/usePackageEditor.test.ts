@@ -97,14 +97,27 @@ describe('saving a package', () => {
   })
 
   it('says "Failed to save package" without a detail text, and saves nothing with a blank title', async () => {
-    const { calls } = service({ 'PATCH /admin/packages/5': { status: 500, data: { detail: [{ msg: 'x' }] } } })
+    const { calls } = service({
+      'PATCH /admin/packages/5': { status: 500, data: { detail: [{ msg: 'x' }] } },
+    })
     const form = editor()
     form.openNew()
     form.form.title = '  '
     await form.save()
     expect(calls).toEqual([])
-    form.openEdit({ id: '5', title: 'Old', books: [{ id: '2' }, { id: '1' }], category: { id: '7' } } as never)
-    expect(form.form).toMatchObject({ title: 'Old', price: 0, published: false, category_id: '7', book_ids: ['2', '1'] })
+    form.openEdit({
+      id: '5',
+      title: 'Old',
+      books: [{ id: '2' }, { id: '1' }],
+      category: { id: '7' },
+    } as never)
+    expect(form.form).toMatchObject({
+      title: 'Old',
+      price: 0,
+      published: false,
+      category_id: '7',
+      book_ids: ['2', '1'],
+    })
     await form.save()
     expect(form.links.fail).toHaveBeenLastCalledWith('Failed to save package')
   })
@@ -119,7 +132,11 @@ describe('the ordered book choice', () => {
   it('names a book that is not loaded by the start of its id, and offers only books not chosen', async () => {
     const chosen: Id[] = ['2', 'abcdef123456']
     const wrapper = mount(AdminPackageBooks, {
-      props: { books, modelValue: chosen, 'onUpdate:modelValue': (value: Id[]) => wrapper.setProps({ modelValue: value }) },
+      props: {
+        books,
+        modelValue: chosen,
+        'onUpdate:modelValue': (value: Id[]) => wrapper.setProps({ modelValue: value }),
+      },
       global: testGlobals(),
     })
     expect(wrapper.findAll('[data-testid="package-book-chip"]').map((chip) => chip.text())).toEqual([

@@ -81,6 +81,10 @@ export function usePackageEditor(links: PackageEditorLinks) {
     cover.value = null
   }
 
+  function chooseCover(file: File | null): void {
+    cover.value = file
+  }
+
   const canSave = computed(() => !saving.value && form.title.trim() !== '')
 
   function body(): PackageRequestBody {
@@ -116,5 +120,5 @@ export function usePackageEditor(links: PackageEditorLinks) {
     }
   }
 
-  return { open, editing, saving, cover, form, canSave, openNew, openEdit, close, save }
+  return { open, editing, saving, cover, form, canSave, openNew, openEdit, close, save, chooseCover }
 }

@@ -28,12 +28,18 @@ beforeEach(() => {
 
 describe('the group and tag screens', () => {
   it('saves a trimmed name with a blank sort order as 0, closes the form and reloads', async () => {
-    const calls = service({ 'POST /admin/categories': { data: GROUP }, 'GET /admin/categories': { data: [GROUP] } })
+    const calls = service({
+      'POST /admin/categories': { data: GROUP },
+      'GET /admin/categories': { data: [GROUP] },
+    })
     const screen = useTaxonomyScreen(BOOK_GROUPS)
     screen.openNew()
     Object.assign(screen.form, { name: '  Surgery ', sortOrder: '' })
     await screen.save()
-    expect(calls).toEqual(['POST /admin/categories {"name":"Surgery","sort_order":0}', 'GET /admin/categories'])
+    expect(calls).toEqual([
+      'POST /admin/categories {"name":"Surgery","sort_order":0}',
+      'GET /admin/categories',
+    ])
     expect(screen.form.open).toBe(false)
     expect(screen.entries.value).toEqual([GROUP])
   })
@@ -76,22 +82,25 @@ describe('the group and tag screens', () => {
     [BOOK_GROUPS, 'save', 'Failed to save the group'],
     [TAGS, 'delete', 'Failed to delete the tag'],
     [TAGS, 'load', 'Failed to load tags'],
-  ] as const)('%#: a failed %s without a detail text names the operation', async (taxonomy, operation, text) => {
-    fakeHttp(() => ({ status: 500, data: { detail: { code: 'internal' } } }))
-    const screen = useTaxonomyScreen(taxonomy)
-    if (operation === 'load') await screen.load()
-    if (operation === 'save') {
-      screen.openNew()
-      screen.form.name = 'Implants'
-      await screen.save()
-      expect(screen.form.open).toBe(true)
-    }
-    if (operation === 'delete') {
-      screen.askDelete(GROUP)
-      await screen.confirmDelete()
-    }
-    expect(screen.error.value).toBe(text)
-  })
+  ] as const)(
+    '%#: a failed %s without a detail text names the operation',
+    async (taxonomy, operation, text) => {
+      fakeHttp(() => ({ status: 500, data: { detail: { code: 'internal' } } }))
+      const screen = useTaxonomyScreen(taxonomy)
+      if (operation === 'load') await screen.load()
+      if (operation === 'save') {
+        screen.openNew()
+        screen.form.name = 'Implants'
+        await screen.save()
+        expect(screen.form.open).toBe(true)
+      }
+      if (operation === 'delete') {
+        screen.askDelete(GROUP)
+        await screen.confirmDelete()
+      }
+      expect(screen.error.value).toBe(text)
+    },
+  )
 
   it("shows the service's detail text when it gives one", async () => {
     service({ 'POST /admin/tags': { status: 409, data: { detail: 'A tag with this name exists' } } })

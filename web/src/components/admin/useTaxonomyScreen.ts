@@ -13,7 +13,12 @@ export function useTaxonomyScreen(taxonomy: Taxonomy) {
   const loading = ref(true)
   const error = ref('')
   const saving = ref(false)
-  const form = reactive({ open: false, editing: null as CategoryRecord | null, name: '', sortOrder: 0 as number | string })
+  const form = reactive({
+    open: false,
+    editing: null as CategoryRecord | null,
+    name: '',
+    sortOrder: 0 as number | string,
+  })
   const deletion = reactive({ open: false, target: null as CategoryRecord | null })
 
   const fail = (failure: unknown, key: string) => (error.value = errorMessage(failure, t(key)))
@@ -79,5 +84,18 @@ export function useTaxonomyScreen(taxonomy: Taxonomy) {
 
   return {
     cancelDelete,
-    entries, loading, error, saving, form, deletion, canSave, load, openNew, openEdit, save, askDelete, confirmDelete }
+    entries,
+    loading,
+    error,
+    saving,
+    form,
+    deletion,
+    canSave,
+    load,
+    openNew,
+    openEdit,
+    save,
+    askDelete,
+    confirmDelete,
+  }
 }

@@ -28,7 +28,12 @@ function service(routes: Record<string, FakeAnswer>) {
   const calls: InternalAxiosRequestConfig[] = []
   fakeHttp((config) => {
     calls.push(config)
-    return routes[`${config.method?.toUpperCase()} ${config.url}`] ?? { status: 404, data: { detail: 'Not Found' } }
+    return (
+      routes[`${config.method?.toUpperCase()} ${config.url}`] ?? {
+        status: 404,
+        data: { detail: 'Not Found' },
+      }
+    )
   })
   return calls
 }
@@ -104,7 +109,9 @@ describe('the password dialog', () => {
   })
 
   it('a service failure reopens the dialog with both fields and the service text', async () => {
-    const calls = service({ 'PATCH /admin/users/7/password': { status: 422, data: { detail: 'Too common' } } })
+    const calls = service({
+      'PATCH /admin/users/7/password': { status: 422, data: { detail: 'Too common' } },
+    })
     const actions = useUserActions()
     actions.openPassword(user())
     Object.assign(actions.password, { password: 'correct horse', repeated: 'correct horse' })

@@ -83,7 +83,9 @@ export function useUserActions() {
     const blocking = !user.is_blocked
     ask(
       t(blocking ? 'admin.confirmBlock' : 'admin.confirmUnblock'),
-      t(blocking ? 'admin.confirmBlockMessage' : 'admin.confirmUnblockMessage', { email: identityLabel(user) }),
+      t(blocking ? 'admin.confirmBlockMessage' : 'admin.confirmUnblockMessage', {
+        email: identityLabel(user),
+      }),
       blocking ? 'mdi:lock' : 'mdi:lock-open',
       () => admin.setUserBlock(user.id, blocking),
     )
@@ -124,10 +126,15 @@ export function useUserActions() {
     const typed = password.password
     // Nothing of the typed password stays behind once the question is asked.
     Object.assign(password, { password: '', repeated: '' })
-    ask(t('admin.confirmSetPassword'), t('admin.confirmSetPasswordMessage', { email: identityLabel(user) }), 'mdi:key-variant', async () => {
-      if (await admin.setUserPassword(user.id, typed)) return
-      openPassword(user, typed, admin.error || t('errors.failedToUpdatePassword'))
-    })
+    ask(
+      t('admin.confirmSetPassword'),
+      t('admin.confirmSetPasswordMessage', { email: identityLabel(user) }),
+      'mdi:key-variant',
+      async () => {
+        if (await admin.setUserPassword(user.id, typed)) return
+        openPassword(user, typed, admin.error || t('errors.failedToUpdatePassword'))
+      },
+    )
   }
 
   async function openLibrary(user: User): Promise<void> {

@@ -19,7 +19,12 @@ export function userActions(user: AdminUserRecord): UserActionButton[] {
   const admin = user.role === 'admin'
   return [
     { action: 'library', labelKey: 'admin.library', titleKey: 'admin.viewLibrary', icon: 'mdi:bookshelf' },
-    { action: 'password', labelKey: 'admin.setPassword', titleKey: 'admin.setPassword', icon: 'mdi:key-variant' },
+    {
+      action: 'password',
+      labelKey: 'admin.setPassword',
+      titleKey: 'admin.setPassword',
+      icon: 'mdi:key-variant',
+    },
     {
       action: 'role',
       labelKey: admin ? 'admin.roleUser' : 'admin.roleAdmin',
