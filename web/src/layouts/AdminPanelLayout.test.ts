@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { createMemoryHistory, createRouter, RouterView } from 'vue-router'
 import * as authApi from '@/api/auth'
+import { fakeHttp } from '@/api/testing'
 import type { UserRecord } from '@/api/types'
 import { testGlobals } from '@/components/test-helpers'
 import { routes } from '@/router/routes'
@@ -25,6 +26,8 @@ const admin: UserRecord = {
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
 beforeEach(() => {
+  // The screens inside the layout ask the service for their lists; none is running here.
+  fakeHttp(() => ({ status: 404, data: { detail: 'Not Found' } }))
   localStorage.clear()
   vi.mocked(authApi.sendHeartbeat).mockReset()
 })
