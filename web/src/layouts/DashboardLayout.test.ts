@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
-import { createMemoryHistory, createRouter, RouterView } from 'vue-router'
+import { createMemoryHistory, createRouter, RouterView, type RouteRecordRaw } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { UserRecord } from '@/api/types'
 import { testGlobals } from '@/components/test-helpers'
@@ -21,6 +21,18 @@ const getMe = vi.mocked(authApi.getMe)
 const sendHeartbeat = vi.mocked(authApi.sendHeartbeat)
 
 const Root = defineComponent({ render: () => h(RouterView) })
+
+// The real table with the layout kept and every lazily loaded screen empty: the
+// cases are about the frame, and compiling real screens only slows them under load.
+const emptyScreen = { render: () => null }
+function withEmptyScreens(records: readonly RouteRecordRaw[]): RouteRecordRaw[] {
+  return records.map((record) => {
+    const lazy = 'component' in record && typeof record.component === 'function'
+    const children = record.children ? { children: withEmptyScreens(record.children) } : {}
+    return { ...record, ...(lazy ? { component: emptyScreen } : {}), ...children } as RouteRecordRaw
+  })
+}
+const frameRoutes = withEmptyScreens(routes)
 
 function user(overrides: Partial<UserRecord> = {}): UserRecord {
   return {
@@ -43,7 +55,7 @@ async function openAt(path: string, signedIn: UserRecord | null) {
     auth.syncTokenFromStorage()
     auth.user = signedIn
   }
-  const router = createRouter({ history: createMemoryHistory(), routes })
+  const router = createRouter({ history: createMemoryHistory(), routes: frameRoutes })
   await router.push(path)
   await router.isReady()
   const wrapper = mount(Root, {
