@@ -62,3 +62,25 @@ export function authorsLine(book: Pick<BookRecord, 'credits' | 'authors'>): stri
   const names = book.credits ? (book.credits.authors ?? []).map(entryName) : (book.authors ?? [])
   return names.filter((name) => name).join('، ')
 }
+
+/** A credited person: the id links to their page; a name given as plain text has none. */
+export interface CreditedPerson {
+  id: string | number | null
+  name: string
+}
+
+/** The roles that have people, in display order, with their people (for the book page). */
+export function creditedRoles(credits: unknown): Array<{ role: ContributorRole; people: CreditedPerson[] }> {
+  if (!credits || typeof credits !== 'object' || Array.isArray(credits)) return []
+  return CONTRIBUTOR_ROLES.map((role) => {
+    const entries = (credits as Credits)[role]
+    const people = (Array.isArray(entries) ? entries : [])
+      .map((entry: CreditEntry | null | undefined) =>
+        typeof entry === 'string'
+          ? { id: null, name: entry }
+          : { id: entry?.id ?? null, name: entryName(entry) },
+      )
+      .filter((person) => person.name)
+    return { role, people }
+  }).filter((group) => group.people.length > 0)
+}

@@ -1,0 +1,160 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import * as booksApi from '@/api/books'
+import * as packagesApi from '@/api/packages'
+import type { BookRecord, PackageRecord } from '@/api/types'
+import * as walletApi from '@/api/wallet'
+import { testGlobals } from '@/components/test-helpers'
+import { useAuthStore } from '@/stores/auth'
+import PackageDetailView from './PackageDetailView.vue'
+
+vi.mock('@/api/books', () => ({ getMyLibrary: vi.fn() }))
+vi.mock('@/api/packages', () => ({ getPackage: vi.fn(), purchasePackage: vi.fn() }))
+vi.mock('@/api/wallet', () => ({ getBalance: vi.fn() }))
+
+const api = vi.mocked(packagesApi)
+
+function pack(fields: Partial<PackageRecord> = {}): PackageRecord {
+  return {
+    id: '5',
+    title: 'Restorative Essentials',
+    description: '',
+    price: 6_000_000,
+    cover_image_url: null,
+    book_count: 3,
+    book_ids: ['1', '2', '7'],
+    featured: true,
+    published: true,
+    created_at: '2026-01-01T00:00:00Z',
+    category_id: null,
+    category: null,
+    owned: false,
+    books: ['1', '2', '7'].map(
+      (id) => ({ id, title: `Book ${id}`, cover_image_sm: null, cover_image_url: null }) as BookRecord,
+    ),
+    ...fields,
+  }
+}
+
+const mounted: Array<{ unmount(): void }> = []
+const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
+
+async function openPackage(
+  record: PackageRecord | Error,
+  options: { signedIn?: boolean; balance?: number } = {},
+) {
+  if (record instanceof Error) api.getPackage.mockRejectedValue(record)
+  else api.getPackage.mockResolvedValue(record)
+  vi.mocked(walletApi.getBalance).mockResolvedValue({ balance: options.balance ?? 0, currency: 'IRR' })
+  const global = testGlobals()
+  if (options.signedIn) {
+    const auth = useAuthStore()
+    auth.token = 'token'
+    auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
+  }
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/packages/:id', component: PackageDetailView },
+      { path: '/:any(.*)*', component: { template: '<p />' } },
+    ],
+  })
+  await router.push('/packages/5')
+  const wrapper = mount(PackageDetailView, {
+    attachTo: document.body,
+    global: { ...global, plugins: [...global.plugins, router] },
+  })
+  await flushPromises()
+  mounted.push(wrapper)
+  return { wrapper, router }
+}
+
+async function buyAndConfirm() {
+  find('package-buy')!.click()
+  await vi.dynamicImportSettled()
+  await flushPromises()
+  find('confirm-button')!.click()
+  await flushPromises()
+}
+
+function refusal(status: number, detail: unknown) {
+  return Object.assign(new Error('refused'), { response: { status, data: { detail } } })
+}
+
+beforeEach(() => {
+  vi.resetAllMocks()
+  localStorage.clear()
+  vi.mocked(booksApi.getMyLibrary).mockResolvedValue({ books: [] })
+})
+
+afterEach(() => {
+  mounted.splice(0).forEach((wrapper) => wrapper.unmount())
+  document.body.innerHTML = ''
+})
+
+describe('PackageDetailView', () => {
+  it.each([
+    [{ book_count: 3 }, '3 books'],
+    [{ book_count: undefined as unknown as number }, '3 books'],
+    [{ book_count: undefined as unknown as number, books: undefined }, '0 books'],
+  ])('counts the books of %j as "%s"', async (fields, text) => {
+    await openPackage(pack(fields))
+    expect(find('package-book-count')?.textContent?.trim()).toBe(text)
+  })
+
+  it('shows the books, and for a guest the ways to sign in with the way back', async () => {
+    const { wrapper } = await openPackage(pack())
+    expect(
+      wrapper.findAll('[data-testid="package-book"] a[dir="auto"]').map((link) => link.attributes('href')),
+    ).toEqual(['/books/1', '/books/2', '/books/7'])
+    expect(wrapper.get('[data-testid="package-sign-in"]').attributes('href')).toBe(
+      '/login?redirect=/packages/5',
+    )
+    expect(wrapper.get('[data-testid="package-sign-up"]').attributes('href')).toBe(
+      '/register?redirect=/packages/5',
+    )
+  })
+
+  it('shows the not-found state with the way back to the store', async () => {
+    await openPackage(refusal(404, 'Package not found'))
+    expect(find('package-not-found')?.textContent).toContain('No packages available yet')
+  })
+
+  it('buying a package in the basket takes it out and marks it owned', async () => {
+    localStorage.setItem(
+      'quillmere_cart_7',
+      JSON.stringify([{ type: 'package', id: '5', title: 'R', price: 6_000_000 }]),
+    )
+    api.purchasePackage.mockResolvedValue({ success: true, amount: 6_000_000, balance: 1_000_000 })
+    await openPackage(pack(), { signedIn: true, balance: 7_000_000 })
+    expect(find('package-in-basket')).not.toBeNull()
+    await buyAndConfirm()
+    expect(api.purchasePackage).toHaveBeenCalledWith('5')
+    expect(JSON.parse(localStorage.getItem('quillmere_cart_7')!)).toEqual([])
+    expect(find('package-owned')).not.toBeNull()
+    expect(find('package-message')?.textContent).toContain('Package purchased')
+    expect(booksApi.getMyLibrary).toHaveBeenCalled()
+  })
+
+  it.each([
+    ['a short balance', 1_000_000, null],
+    ['a 402 answer', 7_000_000, refusal(402, 'Insufficient balance')],
+  ])('%s opens the charge dialog instead of buying', async (_, balance, failure) => {
+    if (failure) api.purchasePackage.mockRejectedValue(failure)
+    await openPackage(pack(), { signedIn: true, balance })
+    await buyAndConfirm()
+    expect(find('charge-wallet-modal')).not.toBeNull()
+    expect(find('package-owned')).toBeNull()
+  })
+
+  it.each([
+    [refusal(409, 'Package already owned'), 'Package already owned'],
+    [refusal(500, { code: 'x' }), 'Could not purchase package'],
+  ])('a failed purchase says why', async (failure, text) => {
+    api.purchasePackage.mockRejectedValue(failure)
+    await openPackage(pack(), { signedIn: true, balance: 7_000_000 })
+    await buyAndConfirm()
+    expect(find('package-message')?.textContent).toContain(text)
+  })
+})
