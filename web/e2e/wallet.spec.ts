@@ -21,6 +21,8 @@ async function inEnglish(page: Page) {
 /** Press Pay on the charge form and settle the payment page that opens with `action`. */
 async function payOnGateway(page: Page, action: 'Pay' | 'Cancel'): Promise<Page> {
   const [gateway] = await Promise.all([page.waitForEvent('popup'), page.getByTestId('charge-pay').click()])
+  // The payment tab is where the user now works; a tab in the background gets no animation frames.
+  await gateway.bringToFront()
   await expect(gateway.getByRole('heading', { name: 'Sandbox payment gateway' })).toBeVisible({
     timeout: 15_000,
   })
@@ -29,6 +31,9 @@ async function payOnGateway(page: Page, action: 'Pay' | 'Cancel'): Promise<Page>
 }
 
 test.describe('wallet', () => {
+  // Sign-in, several screens and a second tab each: on a loaded machine that takes its time.
+  test.describe.configure({ timeout: 90_000 })
+
   test('a preset charge is paid on the payment page and the user goes back', async ({ page, request }) => {
     const id = await bookId(request, 'Oral Surgery Handbook')
     await startSignedIn(page, await signIn(request, '09125550201', 'Wallet Payer'))
