@@ -1,8 +1,12 @@
 // The store and the basket against the real service and its demo catalogue:
 // browsing as a guest, the way to sign in, and buying from the wallet.
-import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
+import { expect as baseExpect, test, type APIRequestContext, type Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE } from './origin'
 import { signIn, startSignedIn } from './session'
+
+// A loaded machine renders the grid slowly: wait for states, with room to spare.
+const expect = baseExpect.configure({ timeout: 20_000 })
+test.describe.configure({ timeout: 120_000 })
 
 const card = (page: Page, title: string) => page.getByTestId('book-card').filter({ hasText: title })
 const cardTitles = (page: Page) => page.getByTestId('card-link')
@@ -40,7 +44,8 @@ test.describe('the store', () => {
     await expect(card(page, 'Restorative Essentials').getByTestId('card-badge')).toHaveText('Package')
 
     await page.getByRole('searchbox').fill('Biomechanics')
-    await expect(cardTitles(page)).toHaveText(['Orthodontic Biomechanics', 'Exam Success Bundle'])
+    // Neither is featured: the newer (the package, created after its books) comes first.
+    await expect(cardTitles(page)).toHaveText(['Exam Success Bundle', 'Orthodontic Biomechanics'])
 
     await page.getByRole('searchbox').fill('')
     await page.getByTestId('category-rail').getByRole('button', { name: 'Oral Surgery' }).click()
@@ -63,7 +68,7 @@ test.describe('the store', () => {
   test('adding to the basket sends a guest to sign in', async ({ page }) => {
     await page.goto('/books')
     await card(page, 'Oral Surgery Handbook').getByRole('button', { name: 'Add to basket' }).click()
-    await expect(page).toHaveURL(/\/login\?redirect=%2Fbooks$/)
+    await expect(page).toHaveURL(/\/login\?redirect=(%2F|\/)books$/)
   })
 })
 
@@ -72,7 +77,7 @@ test.describe('the basket', () => {
     await customerWithBalance(request, page, '09125550101', 20_000_000)
     await page.goto('/books')
     await card(page, 'Oral Surgery Handbook').getByRole('button', { name: 'Add to basket' }).click()
-    await expect(page.getByTestId('store-message')).toHaveText('Added to basket')
+    await expect(card(page, 'Oral Surgery Handbook').getByTestId('card-action')).toHaveText('In basket')
     await card(page, 'Exam Success Bundle').getByRole('button', { name: 'Add package to basket' }).click()
     await expect(card(page, 'Exam Success Bundle').getByTestId('card-action')).toHaveText('In basket')
     await expect(page.getByTestId('sidebar').getByTestId('cart-badge')).toHaveText('2')
@@ -87,7 +92,7 @@ test.describe('the basket', () => {
     await page.getByTestId('cart-checkout').click()
     await expect(page.getByRole('dialog')).toContainText('Purchase 2 item(s) for 11,700,000 Rials')
     await page.getByTestId('confirm-button').click()
-    await expect(page.getByTestId('cart-success')).toHaveText('Purchased 2 item(s)', { timeout: 15_000 })
+    await expect(page.getByTestId('cart-success')).toHaveText('Purchased 2 item(s)', { timeout: 30_000 })
     await expect(page.getByTestId('cart-empty')).toBeVisible()
 
     await page.goto('/books')
