@@ -4,7 +4,7 @@
 // plugs into the reader through the reader's hooks and state.
 //   const notes = useReaderNotes(reader)   // in ReaderView's setup
 import { useTimeoutFn } from '@vueuse/core'
-import { computed, nextTick, ref, watch, type Ref } from 'vue'
+import { computed, inject, nextTick, provide, ref, watch, type InjectionKey, type Ref } from 'vue'
 import * as readerApi from '@/api/reader'
 import {
   annotatedPages,
@@ -154,3 +154,18 @@ export function useReaderNotes(reader: NotesReader) {
 }
 
 export type ReaderNotes = ReturnType<typeof useReaderNotes>
+
+const readerNotesKey: InjectionKey<ReaderNotes> = Symbol('readerNotes')
+
+/** Hand the notes parts to the reader's components below; answers them for the screen's template. */
+export function provideReaderNotes(notes: ReaderNotes): ReaderNotes {
+  provide(readerNotesKey, notes)
+  return notes
+}
+
+/** The notes parts of the surrounding reader screen. */
+export function useReaderNotesContext(): ReaderNotes {
+  const notes = inject(readerNotesKey)
+  if (!notes) throw new Error('useReaderNotesContext() outside the reader screen')
+  return notes
+}

@@ -17,6 +17,9 @@ vi.mock('@/api/reader', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/reader')>()),
   getProgress: vi.fn(),
   fetchImage: vi.fn(),
+  // The reader's bookmarks and annotations load at opening; these cases need none.
+  getBookmarks: vi.fn(async () => []),
+  getHighlights: vi.fn(async () => []),
 }))
 
 const books = vi.mocked(booksApi)

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { BookmarkRecord } from '@/api/types'
 import { AnnotationCache } from './annotationRecords'
-import { annotatedPages, badgeText, filterAnnotatedPages, filterBookmarks } from './annotationSummary'
+import { annotatedPages, filterAnnotatedPages, filterBookmarks } from './annotationSummary'
 import { noteRecord, rectangleRecord, strokeRecord } from './testRecords'
 
 const bookmark = (page: number): BookmarkRecord => ({
@@ -66,16 +66,5 @@ describe('annotated pages summary', () => {
     const entries = annotatedPages(records, new AnnotationCache())
     expect(filterAnnotatedPages(entries, ' 1').map((entry) => entry.page)).toEqual([11, 12])
     expect(filterAnnotatedPages(entries, '').length).toBe(5)
-  })
-})
-
-describe('tab badges', () => {
-  it.each([
-    [0, '0'],
-    [99, '99'],
-    [100, '99+'],
-    [120, '99+'],
-  ])('%s reads %s', (count, text) => {
-    expect(badgeText(count)).toBe(text)
   })
 })

@@ -1,5 +1,5 @@
 // The contents panel's lists: bookmarks filtered by page, the annotated pages
-// with their count, colour and icon, and the tab badges.
+// with their count, colour and icon.
 //   annotatedPages(records, cache)  // [{ page: 3, count: 2, color: '#FCD34D', icon: 'mdi:marker' }]
 import type { BookmarkRecord } from '@/api/types'
 import { type AnnotationCache, type AnnotationRecord, DEFAULT_COLOR } from './annotationRecords'
@@ -50,9 +50,4 @@ export function annotatedPages(
 export function filterAnnotatedPages(entries: readonly AnnotatedPage[], query: string): AnnotatedPage[] {
   const q = query.trim()
   return entries.filter((entry) => String(entry.page).includes(q))
-}
-
-/** A tab's count badge: the number, or "99+" above 99. */
-export function badgeText(count: number): string {
-  return count > 99 ? '99+' : String(count)
 }
