@@ -8,282 +8,241 @@
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
 // on a free port, so nothing that listens on 8787 is touched.
-import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { spawn } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
 
-const buildDir = resolve(process.argv[2] ?? "build");
-const siteDir = resolve(process.argv[3] ?? "web/dist");
-const siteOrigin = (process.env.SITE_ORIGIN || "http://127.0.0.1:8787").replace(
-  /\/$/,
-  "",
-);
-const TURNS = 50;
-const READING_PAUSE_MS = 600;
-const ADMIN_PHONE = "09120000000";
-const BOOKS = ["Oral Surgery Handbook", "Board Exam Review: Dentistry"];
+const buildDir = resolve(process.argv[2] ?? 'build')
+const siteDir = resolve(process.argv[3] ?? 'web/dist')
+const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/$/, '')
+const TURNS = 50
+const READING_PAUSE_MS = 600
+const ADMIN_PHONE = '09120000000'
+const BOOKS = ['Oral Surgery Handbook', 'Board Exam Review: Dentistry']
 
-const require = createRequire(new URL("../web/package.json", import.meta.url));
-const { chromium } = require("@playwright/test");
+const require = createRequire(new URL('../web/package.json', import.meta.url))
+const { chromium } = require('@playwright/test')
 
 const freePort = () =>
   new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+    const probe = createServer()
+    probe.once('error', fail)
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address()
+      probe.close(() => done(port))
+    })
+  })
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
 const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
-};
+  const sorted = [...values].sort((a, b) => a - b)
+  const middle = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
+}
 
 async function startService() {
-  const dataDir = mkdtempSync(join(tmpdir(), "quillmere-bench-"));
-  const outbox = join(dataDir, "otp-outbox.txt");
-  const port = await freePort();
-  const origin = `http://127.0.0.1:${port}`;
+  const dataDir = mkdtempSync(join(tmpdir(), 'quillmere-bench-'))
+  const outbox = join(dataDir, 'otp-outbox.txt')
+  const port = await freePort()
+  const origin = `http://127.0.0.1:${port}`
   const child = spawn(
-    join(buildDir, "service/quillmere-service"),
+    join(buildDir, 'service/quillmere-service'),
     [
-      "--listen",
+      '--listen',
       `127.0.0.1:${port}`,
-      "--data-dir",
-      join(dataDir, "data"),
-      "--site-dir",
+      '--data-dir',
+      join(dataDir, 'data'),
+      '--site-dir',
       siteDir,
-      "--seed-demo",
-      "--otp-outbox",
+      '--seed-demo',
+      '--otp-outbox',
       outbox,
-      "--admin-phone",
+      '--admin-phone',
       ADMIN_PHONE,
-      "--otp-cooldown",
-      "0",
+      '--otp-cooldown',
+      '0',
     ],
-    { stdio: ["ignore", "ignore", "inherit"] },
-  );
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  )
   const stop = async () => {
     if (child.exitCode === null) {
-      const exited = new Promise((done) => child.once("exit", done));
-      child.kill("SIGTERM");
-      await exited;
+      const exited = new Promise((done) => child.once('exit', done))
+      child.kill('SIGTERM')
+      await exited
     }
-    rmSync(dataDir, { recursive: true, force: true });
-  };
+    rmSync(dataDir, { recursive: true, force: true })
+  }
   for (let tries = 0; tries < 300; tries++) {
     try {
-      if ((await fetch(`${origin}/api/health`)).ok)
-        return { origin, outbox, stop };
+      if ((await fetch(`${origin}/api/health`)).ok) return { origin, outbox, stop }
     } catch {
       // not listening yet
     }
-    await sleep(100);
+    await sleep(100)
   }
-  await stop();
-  throw new Error("the service did not start");
+  await stop()
+  throw new Error('the service did not start')
 }
 
 async function api(origin, method, path, token, body) {
   const response = await fetch(origin + path, {
     method,
     headers: {
-      "Content-Type": "application/json",
+      'Content-Type': 'application/json',
       ...(token && { Authorization: `Bearer ${token}` }),
     },
     body: body && JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status}`);
-  return response.json();
+  })
+  if (!response.ok) throw new Error(`${method} ${path}: ${response.status}`)
+  return response.json()
 }
 
 /** Sign the administrator in and buy the benchmark's books with the wallet. */
 async function readerSession(service) {
-  await api(service.origin, "POST", "/api/auth/otp/request", null, {
-    channel: "phone",
+  await api(service.origin, 'POST', '/api/auth/otp/request', null, {
+    channel: 'phone',
     phone: ADMIN_PHONE,
-  });
-  const line = readFileSync(service.outbox, "utf8")
+  })
+  const line = readFileSync(service.outbox, 'utf8')
     .trim()
-    .split("\n")
+    .split('\n')
     .reverse()
-    .find((entry) => entry.startsWith(`${ADMIN_PHONE} `));
-  const session = await api(
-    service.origin,
-    "POST",
-    "/api/auth/otp/verify",
-    null,
-    {
-      channel: "phone",
-      phone: ADMIN_PHONE,
-      code: line.slice(ADMIN_PHONE.length + 1),
-      name: "Bench Reader",
-    },
-  );
-  const token = session.access_token;
-  await api(
-    service.origin,
-    "PATCH",
-    `/api/admin/users/${session.user.id}/balance?balance=100000000`,
-    token,
-  );
-  const { books } = await api(
-    service.origin,
-    "GET",
-    "/api/books?limit=50",
-    token,
-  );
-  const chosen = BOOKS.map((title) =>
-    books.find((book) => book.title === title),
-  );
-  await api(service.origin, "POST", "/api/cart/checkout", token, {
+    .find((entry) => entry.startsWith(`${ADMIN_PHONE} `))
+  const session = await api(service.origin, 'POST', '/api/auth/otp/verify', null, {
+    channel: 'phone',
+    phone: ADMIN_PHONE,
+    code: line.slice(ADMIN_PHONE.length + 1),
+    name: 'Bench Reader',
+  })
+  const token = session.access_token
+  await api(service.origin, 'PATCH', `/api/admin/users/${session.user.id}/balance?balance=100000000`, token)
+  const { books } = await api(service.origin, 'GET', '/api/books?limit=50', token)
+  const chosen = BOOKS.map((title) => books.find((book) => book.title === title))
+  await api(service.origin, 'POST', '/api/cart/checkout', token, {
     book_ids: chosen.map((book) => book.id),
-  });
-  return { session, books: chosen };
+  })
+  return { session, books: chosen }
 }
 
 /** Answers every request to the site origin from the private service. */
 async function serveFrom(page, origin) {
   await page.route(`${siteOrigin}/**`, async (route) => {
-    const request = route.request();
+    const request = route.request()
     const response = await route.fetch({
       url: request.url().replace(siteOrigin, origin),
-    });
-    await route.fulfill({ response });
-  });
+    })
+    await route.fulfill({ response })
+  })
 }
 
 /** Installed in the page: times one key press to the frame that shows page `expected`. */
 function installTimer() {
   window.__armTurn = (expected) => {
     window.__turn = new Promise((done) => {
-      let pressedAt = 0;
-      window.addEventListener(
-        "keydown",
-        () => (pressedAt = performance.now()),
-        { capture: true, once: true },
-      );
+      let pressedAt = 0
+      window.addEventListener('keydown', () => (pressedAt = performance.now()), { capture: true, once: true })
       const shown = () => {
-        const box = document.querySelector(
-          `[data-testid="reader-page"][data-page="${expected}"] img`,
-        );
-        return box && box.complete && box.naturalWidth > 0;
-      };
+        const box = document.querySelector(`[data-testid="reader-page"][data-page="${expected}"] img`)
+        return box && box.complete && box.naturalWidth > 0
+      }
       const check = () => {
         if (pressedAt && shown()) {
           // The next animation frame runs after the frame that painted the new page.
-          requestAnimationFrame(() =>
-            requestAnimationFrame(() => done(performance.now() - pressedAt)),
-          );
-          observer.disconnect();
+          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - pressedAt)))
+          observer.disconnect()
         }
-      };
-      const observer = new MutationObserver(check);
+      }
+      const observer = new MutationObserver(check)
       observer.observe(document.body, {
         subtree: true,
         childList: true,
         attributes: true,
-      });
-      window.addEventListener("keydown", () => setTimeout(check), {
+      })
+      window.addEventListener('keydown', () => setTimeout(check), {
         once: true,
-      });
-    });
-  };
+      })
+    })
+  }
   window.__frameInterval = () =>
     new Promise((done) => {
-      const stamps = [];
+      const stamps = []
       const tick = (time) => {
-        stamps.push(time);
-        if (stamps.length < 61) requestAnimationFrame(tick);
+        stamps.push(time)
+        if (stamps.length < 61) requestAnimationFrame(tick)
         else
           done(
             stamps
               .slice(1)
               .map((stamp, index) => stamp - stamps[index])
               .sort((a, b) => a - b)[30],
-          );
-      };
-      requestAnimationFrame(tick);
-    });
+          )
+      }
+      requestAnimationFrame(tick)
+    })
 }
 
-const service = await startService();
+const service = await startService()
 const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM_PATH || "/usr/bin/chromium",
+  executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
   args: [
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
   ],
-});
+})
 try {
-  const { session, books } = await readerSession(service);
+  const { session, books } = await readerSession(service)
   const page = await browser.newPage({
     viewport: { width: 1280, height: 800 },
-  });
-  await serveFrom(page, service.origin);
+  })
+  await serveFrom(page, service.origin)
   await page.addInitScript((answer) => {
-    localStorage.setItem("access_token", answer.access_token);
-    localStorage.setItem("refresh_token", answer.refresh_token);
-    localStorage.setItem("user", JSON.stringify(answer.user));
-    localStorage.setItem("locale", "en");
-  }, session);
-  await page.addInitScript(installTimer);
+    localStorage.setItem('access_token', answer.access_token)
+    localStorage.setItem('refresh_token', answer.refresh_token)
+    localStorage.setItem('user', JSON.stringify(answer.user))
+    localStorage.setItem('locale', 'en')
+  }, session)
+  await page.addInitScript(installTimer)
 
   // Pages fetched so far (finished downloads), to tell whether a turn found its page cached.
-  const fetched = new Set();
-  page.on("requestfinished", (request) => {
-    const match = request.url().match(/\/api\/books\/(\d+)\/pages\/(\d+)$/);
-    if (match) fetched.add(`${match[1]}:${match[2]}`);
-  });
+  const fetched = new Set()
+  page.on('requestfinished', (request) => {
+    const match = request.url().match(/\/api\/books\/(\d+)\/pages\/(\d+)$/)
+    if (match) fetched.add(`${match[1]}:${match[2]}`)
+  })
 
-  const times = [];
-  const cached = [];
+  const times = []
+  const cached = []
   for (const book of books) {
-    await page.goto(`${siteOrigin}/reader/${book.id}?page=1`);
-    await page.waitForSelector(
-      '[data-testid="reader-page"][data-page="1"] img',
-      { timeout: 60_000 },
-    );
-    for (
-      let next = 2;
-      next <= book.page_count && times.length < TURNS;
-      next++
-    ) {
-      await sleep(READING_PAUSE_MS);
-      cached.push(fetched.has(`${book.id}:${next}`));
-      await page.evaluate((expected) => window.__armTurn(expected), next);
-      await page.keyboard.press("ArrowDown");
-      times.push(await page.evaluate(() => window.__turn));
+    await page.goto(`${siteOrigin}/reader/${book.id}?page=1`)
+    await page.waitForSelector('[data-testid="reader-page"][data-page="1"] img', { timeout: 60_000 })
+    for (let next = 2; next <= book.page_count && times.length < TURNS; next++) {
+      await sleep(READING_PAUSE_MS)
+      cached.push(fetched.has(`${book.id}:${next}`))
+      await page.evaluate((expected) => window.__armTurn(expected), next)
+      await page.keyboard.press('ArrowDown')
+      times.push(await page.evaluate(() => window.__turn))
     }
   }
-  const frame = await page.evaluate(() => window.__frameInterval());
-  const turn = median(times);
-  const hits = cached.slice(1).filter(Boolean).length;
-  console.log(
-    `page turns from the cache: ${times.length} turns over ${books.length} books`,
-  );
+  const frame = await page.evaluate(() => window.__frameInterval())
+  const turn = median(times)
+  const hits = cached.slice(1).filter(Boolean).length
+  console.log(`page turns from the cache: ${times.length} turns over ${books.length} books`)
   console.log(
     `median key press to new page painted: ${turn.toFixed(1)} ms (frame interval here ${frame.toFixed(1)} ms)`,
-  );
+  )
   console.log(
     `in frames: ${(turn / frame).toFixed(2)} (goal ≤ 2); against 33 ms: ${(turn / 33).toFixed(2)} (goal ≤ 1)`,
-  );
+  )
   console.log(
-    `next page already cached: ${hits} of ${cached.length - 1} turns after the first (goal: all); first turn: ${cached[0] ? "cached" : "not cached"}`,
-  );
+    `next page already cached: ${hits} of ${cached.length - 1} turns after the first (goal: all); first turn: ${cached[0] ? 'cached' : 'not cached'}`,
+  )
 } finally {
-  await browser.close();
-  await service.stop();
+  await browser.close()
+  await service.stop()
 }

@@ -17,24 +17,27 @@ export interface PipelineDeps {
   /** Whether a session is held (reactive: the auth store's token). */
   tokenHeld(): boolean
   download(kind: 'page' | 'thumb', page: number): Promise<ImageAnswer>
-  /** Decode an image off screen; rejects when it cannot. */
-  decode(url: string): Promise<void>
+  /** Decode an image off screen, resolving with what holds the decoded image; rejects when it cannot. */
+  decode(url: string): Promise<unknown>
   now(): number
   urls?: ObjectUrls
   /** Called as every page change starts (the wheel state is reset there). */
   onTurnStart?(): void
 }
 
-/** Decode through an off-screen image (its load event where decode() is missing). */
-export function decodeOffScreen(url: string): Promise<void> {
+/** Decode through an off-screen image (its load event where decode() is missing); resolves with the image. */
+export function decodeOffScreen(url: string): Promise<HTMLImageElement> {
   const image = new Image()
   image.src = url
-  if (typeof image.decode === 'function') return image.decode()
+  if (typeof image.decode === 'function') return image.decode().then(() => image)
   return new Promise((resolve, reject) => {
-    image.onload = () => resolve()
+    image.onload = () => resolve(image)
     image.onerror = () => reject(new Error('image did not load'))
   })
 }
+
+/** Pages within this distance of the current one stay decoded, ready to be shown at once. */
+const DECODED_NEAR = 2
 
 export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
   const readable = computed(() =>
@@ -69,6 +72,8 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
   const pageOnScreen = () => currentImageSource.value !== '' && state.imageShown.value
 
   let turningTimer: ReturnType<typeof setTimeout> | null = null
+  // Decodes by page key, each holding its decoded image so a turn to a neighbour shows it without decoding again.
+  const decodes = new Map<string, { page: number; ready: Promise<unknown> }>()
 
   function requirePurchase() {
     state.purchaseRequired.value = true
@@ -80,16 +85,23 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
   async function decodePage(page: number): Promise<boolean> {
     const url = pages.url(page)
     if (!url) return false
-    try {
-      await deps.decode(url)
-    } catch {
-      // The page element reports a real failure when it tries to show the image.
+    const key = keyOf(page)
+    let decode = decodes.get(key)
+    if (!decode) {
+      // A failed decode still shows the page: its element reports a real failure when it tries.
+      decode = { page, ready: deps.decode(url).catch(() => undefined) }
+      decodes.set(key, decode)
     }
+    await decode.ready
     return pages.has(page)
   }
 
+  /** Fetch the pages around `page` and decode them ahead; decodes farther away are let go. */
   function prefetchNeighbours(page: number) {
-    for (const neighbour of [page + 1, page - 1, page + 2, page - 2]) void pages.fetch(neighbour)
+    for (const [key, decode] of decodes) if (Math.abs(decode.page - page) > DECODED_NEAR) decodes.delete(key)
+    for (const neighbour of [page + 1, page - 1, page + 2, page - 2]) {
+      void pages.fetch(neighbour).then((cached) => cached && decodePage(neighbour))
+    }
   }
 
   /** Make sure the current page is cached; resolves whether it is. */
@@ -200,6 +212,7 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     if (turningTimer !== null) clearTimeout(turningTimer)
     turningTimer = null
     state.backgroundLoad.value = false
+    decodes.clear()
     pages.releaseAll()
     thumbnails.releaseAll()
   }
