@@ -17,6 +17,7 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
   const downloads: Download[] = []
   const made: string[] = []
   const revoked: string[] = []
+  const decoded: string[] = []
   const state = createReaderState('12')
   state.book.value = { id: 12, title: 'Atlas', page_count: pageCount, preview_pages: preview }
   state.pageCount.value = pageCount
@@ -36,7 +37,10 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
             },
           })
         }),
-      decode: () => Promise.resolve(),
+      decode: (url) => {
+        decoded.push(url)
+        return Promise.resolve()
+      },
       now: () => performance.now(),
       urls: {
         create: () => {
@@ -58,7 +62,7 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
     state.imageShown.value = true
     state.loading.value = false
   }
-  return { state, pipeline, downloads, downloadOf, made, revoked, scope, showPage }
+  return { state, pipeline, downloads, downloadOf, made, revoked, decoded, scope, showPage }
 }
 
 beforeEach(() => {
@@ -122,6 +126,20 @@ describe('page pipeline', () => {
     expect(state.currentPage.value).toBe(11)
     expect(state.error.value).toBeNull()
     expect(state.backgroundLoad.value).toBe(false)
+  })
+
+  it('neighbours are decoded ahead, so turning to one decodes nothing more', async () => {
+    const { state, pipeline, downloadOf, decoded, showPage } = setUp()
+    await showPage(3)
+    const change = pipeline.goToPage(4)
+    await downloadOf(4).answer()
+    await change
+    for (const page of [5, 3, 6, 2]) await downloadOf(page).answer()
+    const url = (page: number) => pipeline.pages.url(page)!
+    expect(decoded).toEqual(expect.arrayContaining([url(4), url(5), url(6), url(2)]))
+    await pipeline.goToPage(5)
+    expect(state.currentPage.value).toBe(5)
+    expect(decoded.filter((entry) => entry === url(5))).toHaveLength(1)
   })
 
   it('going back lands at the bottom, forward at the top', async () => {
