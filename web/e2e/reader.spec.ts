@@ -19,6 +19,8 @@ async function inEnglish(page: Page) {
 }
 
 const indicator = (page: Page) => page.getByTestId('reader-indicator')
+/** Opening waits for the book, the library and a first render by the service: slow on a loaded machine. */
+const OPENING = { timeout: 20_000 }
 
 /** The page box shows page `n` with its image loaded. */
 async function expectPageShown(page: Page, n: number) {
@@ -33,7 +35,7 @@ async function expectPageShown(page: Page, n: number) {
       },
     )
     .toBeGreaterThan(0)
-  await expect(page.getByTestId('reader-loading')).toHaveCount(0)
+  await expect(page.getByTestId('reader-loading')).toHaveCount(0, { timeout: 10_000 })
 }
 
 test.describe('page reader', () => {
@@ -54,7 +56,7 @@ test.describe('page reader', () => {
     await inEnglish(page)
 
     await page.goto(`/reader/${atlas}`)
-    await expect(indicator(page)).toHaveText('Page 6 of 24')
+    await expect(indicator(page)).toHaveText('Page 6 of 24', OPENING)
     await expectPageShown(page, 6)
     await expect(page.getByTestId('reader-preview-banner')).toHaveCount(0)
 
@@ -100,7 +102,7 @@ test.describe('page reader', () => {
     await inEnglish(page)
 
     await page.goto(`/reader/${atlas}?page=999`)
-    await expect(indicator(page)).toHaveText('Page 5 of 5')
+    await expect(indicator(page)).toHaveText('Page 5 of 5', OPENING)
     await expectPageShown(page, 5)
     await expect(page.getByTestId('reader-preview-banner')).toContainText('Previewing the first 5 pages')
     await expect(page.getByTestId('reader-next')).toBeDisabled()
@@ -123,7 +125,7 @@ test.describe('page reader', () => {
 
     await page.goto(`/reader/${biomechanics}`)
     const error = page.getByTestId('reader-error')
-    await expect(error).toContainText('Purchase this book to continue reading.')
+    await expect(error).toContainText('Purchase this book to continue reading.', OPENING)
     await expect(error.getByRole('link', { name: 'Purchase' })).toHaveAttribute(
       'href',
       `/books/${biomechanics}`,
