@@ -39,11 +39,24 @@ export interface MoneyOptions {
   signed?: boolean
 }
 
-/** An amount of Rials: grouped digits, a space and `common.rial` ("1,250,000 Rial"). */
-export function formatMoney(amount: number | string | null | undefined, options: MoneyOptions = {}): string {
+/**
+ * An amount of Rials in its two parts: the grouped (optionally signed) number and
+ * the word for Rial. Screens that must keep a sign beside its digits in right-to-left
+ * text isolate `number`; everything else uses `formatMoney`.
+ */
+export function formatMoneyParts(
+  amount: number | string | null | undefined,
+  options: MoneyOptions = {},
+): { number: string; unit: string } {
   const n = toFiniteNumber(amount)
   const sign = options.signed && n > 0 ? '+' : ''
-  return `${sign}${formatGrouped(n)} ${t('common.rial')}`
+  return { number: `${sign}${formatGrouped(n)}`, unit: t('common.rial') }
+}
+
+/** An amount of Rials: grouped digits, a space and `common.rial` ("1,250,000 Rial"). */
+export function formatMoney(amount: number | string | null | undefined, options: MoneyOptions = {}): string {
+  const { number, unit } = formatMoneyParts(amount, options)
+  return `${number} ${unit}`
 }
 
 /**
