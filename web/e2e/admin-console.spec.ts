@@ -301,7 +301,13 @@ test.describe('admin console: reports', () => {
     expect(all).toBeGreaterThan(50)
 
     await openConsole(page, admin, '/admin/purchases')
+    // The unfiltered report may show the same total; wait for the search's own answer.
+    const searched = page.waitForResponse(
+      (answer) =>
+        answer.url().includes('/api/admin/purchases') && new URL(answer.url()).searchParams.get('q') === buyers,
+    )
     await page.getByRole('searchbox').fill(buyers)
+    await searched
     const range = page.getByTestId('purchase-range')
     await expect(range).toHaveText(`Showing 1–50 of ${all}`)
     await expect(page.getByTestId('purchase-page')).toHaveText('1 / 2')

@@ -24,7 +24,7 @@ async function buyPackage(request: APIRequestContext, buyer: Session, packageId:
 }
 
 test('the library lists an owned package first and hides the books inside it', async ({ page, request }) => {
-  const buyer = await signIn(request, '09125550301', 'Library Owner')
+  const buyer = await signIn(request, '09125550801', 'Library Owner')
   const bundle = await packageNamed(request, 'Restorative Essentials')
   const books = (await (await request.get('/api/books', { params: { limit: 50 } })).json()) as {
     books: { id: string; title: string }[]

@@ -4,7 +4,7 @@
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE } from './origin'
 import { freePort, startService } from './service'
-import { lastCodeFor, signIn } from './session'
+import { interfaceReady, lastCodeFor, signIn } from './session'
 
 async function inEnglish(page: Page) {
   await page.addInitScript(() => localStorage.setItem('locale', 'en'))
@@ -105,6 +105,7 @@ test.describe('code sign-in with the service cooldown', () => {
       await route.fulfill({ response })
     })
     await page.goto('/login')
+    await interfaceReady(page)
     await askForCode(page, '09125550006')
     // The wait starts at the service's 60 s; a loaded machine may show a few seconds less.
     const resend = page.getByTestId('resend-code')
@@ -114,6 +115,7 @@ test.describe('code sign-in with the service cooldown', () => {
     expect(seconds).toBeLessThanOrEqual(60)
     // A fresh screen forgets its timer; the service does not.
     await page.reload()
+    await interfaceReady(page)
     await page.getByTestId('phone-input').fill('09125550006')
     await page.getByTestId('send-code').click()
     await expect(page.getByTestId('auth-notice')).toHaveText(

@@ -48,7 +48,7 @@ test.describe('page reader', () => {
   }) => {
     const errors: string[] = []
     page.on('pageerror', (error) => errors.push(error.message))
-    const reader = await signIn(request, '09125550101', 'Reader Owner')
+    const reader = await signIn(request, '09125550501', 'Reader Owner')
     const atlas = await bookId(request, 'Dental Anatomy Atlas')
     await buyBooks(request, reader, [atlas])
     await saveReadingPosition(request, reader, atlas, 6)
@@ -96,7 +96,7 @@ test.describe('page reader', () => {
     page,
     request,
   }) => {
-    const visitor = await signIn(request, '09125550102', 'Preview Reader')
+    const visitor = await signIn(request, '09125550502', 'Preview Reader')
     const atlas = await bookId(request, 'Dental Anatomy Atlas')
     await startSignedIn(page, visitor)
     await inEnglish(page)
@@ -118,7 +118,7 @@ test.describe('page reader', () => {
   })
 
   test('a book without a preview shows the purchase link', async ({ page, request }) => {
-    const visitor = await signIn(request, '09125550103', 'No Preview Reader')
+    const visitor = await signIn(request, '09125550503', 'No Preview Reader')
     const biomechanics = await bookId(request, 'Orthodontic Biomechanics')
     await startSignedIn(page, visitor)
     await inEnglish(page)

@@ -37,3 +37,13 @@ export async function startSignedIn(page: Page, answer: TokenAnswer): Promise<vo
     localStorage.setItem('user', JSON.stringify(session.user))
   }, answer)
 }
+
+/**
+ * Wait until the interface has taken over the page. Prerendered pages show
+ * their controls before that, and a click on them does nothing until then.
+ */
+export async function interfaceReady(page: Page): Promise<void> {
+  await page.waitForFunction(() =>
+    Boolean((document.querySelector('#app') as { __vue_app__?: unknown } | null)?.__vue_app__),
+  )
+}

@@ -44,7 +44,7 @@ test.describe('book and package pages', () => {
   test('a package-only book shows only Preview and View package', async ({ page, request }) => {
     const bookId = await idOf(request, 'books', 'Clinical Case Companion')
     const packageId = await idOf(request, 'packages', 'Restorative Essentials')
-    await startAs(page, request, '09125550301', 'Package Browser')
+    await startAs(page, request, '09125550701', 'Package Browser')
     await page.goto(`/books/${bookId}`)
     const actions = page.getByTestId('book-actions')
     await expect(actions.getByTestId('book-view-package')).toBeVisible()
@@ -59,7 +59,7 @@ test.describe('book and package pages', () => {
 
   test('a free book asks with the free message and then opens to read', async ({ page, request }) => {
     const bookId = await idOf(request, 'books', 'Free Guide to Oral Hygiene')
-    await startAs(page, request, '09125550302', 'Free Reader')
+    await startAs(page, request, '09125550702', 'Free Reader')
     await page.goto(`/books/${bookId}`)
     await page.getByTestId('book-buy-now').click()
     const dialog = page.getByRole('dialog', { name: 'Confirm Purchase' })
@@ -70,7 +70,7 @@ test.describe('book and package pages', () => {
 
   test('buying a package takes it out of the basket', async ({ page, request }) => {
     const packageId = await idOf(request, 'packages', 'Exam Success Bundle')
-    const answer = await startAs(page, request, '09125550303', 'Bundle Buyer')
+    const answer = await startAs(page, request, '09125550703', 'Bundle Buyer')
     await fundWallet(request, answer.access_token, 8_000_000)
     await page.goto(`/packages/${packageId}`)
     await page.getByTestId('package-add-to-basket').click()
@@ -92,7 +92,7 @@ test.describe('book and package pages', () => {
     request,
   }) => {
     const bookId = await idOf(request, 'books', 'Oral Surgery Handbook')
-    await startAs(page, request, '09125550304', 'Short Balance')
+    await startAs(page, request, '09125550704', 'Short Balance')
     await page.goto(`/books/${bookId}`)
     await page.getByTestId('book-buy-now').click()
     const dialog = page.getByRole('dialog', { name: 'Insufficient Balance' })

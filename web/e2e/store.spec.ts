@@ -28,9 +28,12 @@ test.beforeEach(async ({ page }) => {
 })
 
 test.describe('the store', () => {
-  test('a guest browses, searches, filters by group and sorts', async ({ page }) => {
+  test('a guest browses, searches, filters by group and sorts', async ({ page, request }) => {
+    // Other tests may have published more; the grid offers every published book and package.
+    const books = (await (await request.get('/api/books', { params: { limit: 100 } })).json()).total as number
+    const packages = ((await (await request.get('/api/packages')).json()).packages as unknown[]).length
     await page.goto('/books')
-    await expect(cardTitles(page)).toHaveCount(9)
+    await expect(cardTitles(page)).toHaveCount(books + packages)
     // Featured items lead the default order; the unpublished draft is not offered.
     await expect(card(page, 'Periodontics (Draft)')).toHaveCount(0)
     const featured = [
@@ -74,7 +77,7 @@ test.describe('the store', () => {
 
 test.describe('the basket', () => {
   test('a book and a package bought with enough balance are then owned', async ({ page, request }) => {
-    await customerWithBalance(request, page, '09125550101', 20_000_000)
+    await customerWithBalance(request, page, '09125550601', 20_000_000)
     await page.goto('/books')
     await card(page, 'Oral Surgery Handbook').getByRole('button', { name: 'Add to basket' }).click()
     await expect(card(page, 'Oral Surgery Handbook').getByTestId('card-action')).toHaveText('In basket')
@@ -107,7 +110,7 @@ test.describe('the basket', () => {
     page,
     request,
   }) => {
-    await customerWithBalance(request, page, '09125550102', 2_500_000)
+    await customerWithBalance(request, page, '09125550602', 2_500_000)
     await page.goto('/books')
     await card(page, 'Endodontics in Practice').getByRole('button', { name: 'Add to basket' }).click()
     await expect(card(page, 'Endodontics in Practice').getByTestId('card-action')).toHaveText('In basket')
