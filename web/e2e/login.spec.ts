@@ -11,6 +11,7 @@ async function inEnglish(page: Page) {
 }
 
 async function askForCode(page: Page, phone: string) {
+  await interfaceReady(page)
   await page.getByTestId('phone-input').fill(phone)
   await page.getByTestId('send-code').click()
   await expect(page.getByTestId('code-input')).toBeFocused()
@@ -105,7 +106,6 @@ test.describe('code sign-in with the service cooldown', () => {
       await route.fulfill({ response })
     })
     await page.goto('/login')
-    await interfaceReady(page)
     await askForCode(page, '09125550006')
     // The wait starts at the service's 60 s; a loaded machine may show a few seconds less.
     const resend = page.getByTestId('resend-code')

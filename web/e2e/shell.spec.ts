@@ -2,6 +2,7 @@
 // site: language and direction, the layouts' placement at wide and narrow
 // widths, the theme, the sign-in redirect and the native host's first start.
 import { expect, test, type Page } from '@playwright/test'
+import { interfaceReady } from './session'
 
 const WIDE = { width: 1280, height: 800 }
 const NARROW = { width: 420, height: 860 }
@@ -57,6 +58,7 @@ test.describe('interface shell', () => {
   test('switching to English mirrors the layout and is remembered', async ({ page }) => {
     await page.setViewportSize(WIDE)
     await page.goto('/books')
+    await interfaceReady(page)
     await page.getByTestId('language-toggle').click()
     const html = page.locator('html')
     await expect(html).toHaveAttribute('lang', 'en')
@@ -74,6 +76,7 @@ test.describe('interface shell', () => {
   test('the dark theme switches the colours and survives a reload', async ({ page }) => {
     await page.setViewportSize(WIDE)
     await page.goto('/books')
+    await interfaceReady(page)
     const sidebarColour = () =>
       page.getByTestId('sidebar').evaluate((element) => getComputedStyle(element).backgroundColor)
     const light = await sidebarColour()
