@@ -95,9 +95,10 @@ protected:
         if (!origin) GTEST_SKIP() << "the interface was built for " << QUILLMERE_SITE_ORIGIN
                                   << ", not a loopback http origin this test can serve";
         port_ = origin->port;
-        ASSERT_EQ(http_status(port_, "/api/health"), "")
-            << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN
-            << " is taken; the built-in interface calls that origin, so stop what listens there (a running `make run`?)";
+        const std::string occupant = http_status(port_, "/api/health");
+        ASSERT_TRUE(occupant.empty()) << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN << " is taken (it answers \""
+                                      << occupant << "\"); the built-in interface calls that origin, so stop what "
+                                      << "listens there (a running `make run`?)";
         start_service(origin->host);
         if (HasFatalFailure()) return;
 
