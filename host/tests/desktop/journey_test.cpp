@@ -29,6 +29,7 @@
 #include "gtk/app.hpp"
 #include "gtk/host_window.hpp"
 #include "gtk/system_launcher.hpp"
+#include "main_loop.hpp"
 
 namespace quillmere {
 namespace {
@@ -225,20 +226,6 @@ protected:
         host_.reset();
         app_.reset();
         spin_for(1000);
-    }
-
-    bool spin_until(const std::function<bool()>& done, int timeout_ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    void spin_for(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        spin_until([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
     }
 
     /** Runs a function body in the page (it may await) and returns its result as text. */

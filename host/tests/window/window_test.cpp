@@ -20,6 +20,7 @@
 #include "gtk/host_window.hpp"
 #include "gtk/page_files.hpp"
 #include "gtk/system_launcher.hpp"
+#include "main_loop.hpp"
 
 namespace quillmere {
 namespace {
@@ -87,21 +88,6 @@ protected:
     }
 
     void make_launcher_fail() { std::ofstream(home_ / "launcher-status") << "4\n"; }
-
-    /** Runs the main loop until `done()` holds or the time runs out. */
-    bool spin_until(const std::function<bool()>& done, int timeout_ms = 20'000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    void spin_for(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        spin_until([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
-    }
 
     /** Opens the window of the real start-up sequence on `assets`. */
     void open(const AssetTable& assets) {
