@@ -96,12 +96,8 @@ protected:
         if (!origin) GTEST_SKIP() << "the interface was built for " << QUILLMERE_SITE_ORIGIN
                                   << ", not a loopback http origin this test can serve";
         port_ = origin->port;
-        const std::string occupant = http_status(port_, "/api/health");
-        ASSERT_TRUE(occupant.empty()) << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN << " is taken (it answers \""
-                                      << occupant << "\"); the built-in interface calls that origin, so stop what "
-                                      << "listens there (a running `make run`?)";
         start_service(origin->host);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;
 
         // Keep the web view's storage out of the user's home folder; a recording
         // stand-in for the system launcher comes first on PATH.
@@ -120,13 +116,41 @@ protected:
     void TearDown() override {
         close_window();
         stop_service();
-        if (HasFailure()) std::cerr << "service log:\n" << read_file(home_ / "service.log");
+        if (HasFailure()) std::cerr << "service log:\n" << read_file(service_log());
         fs::remove_all(home_);
     }
 
     // ---- the stand-in service --------------------------------------------------
 
+    /**
+     * Starts the service on the origin's port. Another run of this test on the
+     * machine may hold the port for a minute: that is waited out, within
+     * reason; anything holding it longer fails the test with its answer.
+     */
     void start_service(const std::string& host) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        for (;;) {
+            const std::string occupant = http_status(port_, "/api/health");
+            if (occupant.empty()) {
+                spawn_service(host);
+                if (HasFatalFailure()) return;
+                const Start start = wait_for_bind();
+                if (start == Start::failed) return;
+                if (start == Start::bound) break;
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                FAIL() << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN << " is taken (it answers \"" << occupant
+                       << "\"); the built-in interface calls that origin, so stop what listens there (a running `make run`?)";
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        const auto answer_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (http_status(port_, "/api/health").find(" 200") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > answer_deadline) FAIL() << "the service did not answer /api/health within 60 s";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void spawn_service(const std::string& host) {
         const std::vector<std::string> arguments = {
             QUILLMERE_SERVICE_PROGRAM, "--listen", host + ":" + std::to_string(port_),
             "--data-dir", (home_ / "service").string(), "--seed-demo",
@@ -135,7 +159,7 @@ protected:
         std::vector<char*> argv;
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        const std::string log = (home_ / "service.log").string();
+        const std::string log = service_log().string();
         const pid_t parent = ::getpid();
 
         service_ = ::fork();
@@ -152,17 +176,32 @@ protected:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+    }
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (http_status(port_, "/api/health").find(" 200") == std::string::npos) {
+    enum class Start { bound, port_lost, failed };
+
+    /**
+     * Waits until the service says it holds the port (only one program can), so
+     * the interface never talks to another one that happens to answer there.
+     */
+    Start wait_for_bind() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (read_file(service_log()).find("listening on") == std::string::npos) {
             int status = 0;
             if (::waitpid(service_, &status, WNOHANG) == service_) {
                 service_ = -1;
-                FAIL() << "the service ended at start-up (status " << status << "):\n" << read_file(home_ / "service.log");
+                const std::string log = read_file(service_log());
+                if (log.find("cannot listen on") != std::string::npos) return Start::port_lost;
+                ADD_FAILURE() << "the service ended at start-up (status " << status << "):\n" << log;
+                return Start::failed;
             }
-            if (std::chrono::steady_clock::now() > deadline) FAIL() << "the service did not answer /api/health within 60 s";
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the service did not start listening within 2 minutes";
+                return Start::failed;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        return Start::bound;
     }
 
     void stop_service() {
@@ -181,6 +220,7 @@ protected:
     }
 
     fs::path outbox_file() const { return home_ / "otp-outbox.txt"; }
+    fs::path service_log() const { return home_ / "service.log"; }
     fs::path opened_file() const { return home_ / "opened.txt"; }
 
     static std::string read_file(const fs::path& file) {
