@@ -32,7 +32,7 @@ export default defineConfig({
           runtimeOnly: true,
           dropMessageCompiler: true,
           compositionOnly: true,
-          fullInstall: true,
+          fullInstall: false,
           strictMessage: false,
           escapeHtml: false,
         }),
@@ -46,8 +46,11 @@ export default defineConfig({
     __API_BASE__: JSON.stringify(apiBase),
     __FALLBACK_SITE_ORIGIN__: JSON.stringify(fallbackOrigin),
     __APP_VERSION__: JSON.stringify(projectVersion()),
-    // vue-i18n runs in composition mode only; these flags let the bundler drop the rest.
-    __VUE_I18N_FULL_INSTALL__: true,
+    // Every component is written with setup(): Vue's options API can go.
+    __VUE_OPTIONS_API__: false,
+    // vue-i18n runs in composition mode only, and no template uses its components
+    // or its directive; these flags let the bundler drop the rest.
+    __VUE_I18N_FULL_INSTALL__: false,
     __VUE_I18N_LEGACY_API__: false,
     __INTLIFY_PROD_DEVTOOLS__: false,
   },

@@ -1,6 +1,8 @@
-// Writes src/assets/mdi-used.json: the Material Design Icons glyphs the screens
-// name, taken from @iconify-json/mdi, so the bundle carries only those glyphs instead
-// of the whole set. Run by the build and test scripts (`node scripts/build-icons.mjs`).
+// Writes the Material Design Icons glyphs the screens name, taken from
+// @iconify-json/mdi, so the bundle carries only those glyphs instead of the whole
+// set: src/assets/mdi-shell.json holds the ones the shell, the store and the
+// prerendered pages draw (part of the first load), src/assets/mdi-more.json the rest (fetched after it).
+// Run by the build and test scripts (`node scripts/build-icons.mjs`).
 import { readFileSync, writeFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { fileURLToPath } from 'node:url'
@@ -29,6 +31,18 @@ const ICON_NAMES = [
   'weather-night', 'weather-sunny', 'web',
 ]
 
+/** Drawn by the layouts, the navigation, the store screen and the prerendered pages (which
+ *  draw their glyphs into the HTML), so part of the first load. */
+const SHELL_ICON_NAMES = [
+  'account', 'account-group-outline', 'account-outline', 'account-plus-outline', 'account-star-outline',
+  'book-open-outline', 'book-open-variant', 'book-outline', 'book-search-outline', 'cart-outline', 'cellphone',
+  'cellphone-arrow-down', 'chart-bar', 'download', 'chevron-left', 'chevron-right', 'folder-outline', 'home-outline',
+  'loading', 'login', 'logout', 'magnify', 'package-variant', 'receipt-text-outline', 'shield-crown',
+  'shield-crown-outline', 'sort-alphabetical-ascending', 'sort-numeric-ascending', 'sort-numeric-descending',
+  'sort-variant', 'star', 'star-outline', 'store-outline', 'tag-outline', 'tooth', 'tooth-outline', 'translate', 'wallet-outline',
+  'weather-night', 'weather-sunny',
+]
+
 const require = createRequire(import.meta.url)
 const set = JSON.parse(readFileSync(require.resolve('@iconify-json/mdi/icons.json'), 'utf8'))
 
@@ -45,18 +59,28 @@ function bodyOf(name, seen = new Set()) {
 }
 
 if (new Set(ICON_NAMES).size !== ICON_NAMES.length) throw new Error('duplicate icon name')
+for (const name of SHELL_ICON_NAMES)
+  if (!ICON_NAMES.includes(name)) throw new Error(`shell icon ${name} is not in ICON_NAMES`)
 
-const icons = {}
-for (const name of [...ICON_NAMES].sort()) icons[name] = { body: bodyOf(name) }
-
-const output = { prefix: 'mdi', width: set.width ?? 24, height: set.height ?? 24, icons }
-const target = fileURLToPath(new URL('../src/assets/mdi-used.json', import.meta.url))
-const text = `${JSON.stringify(output, null, 1)}\n`
-let previous = ''
-try {
-  previous = readFileSync(target, 'utf8')
-} catch {
-  // first run
+/** Writes one part of the set, only when it changed (so the build does not see a new file). */
+function writePart(file, names) {
+  const icons = {}
+  for (const name of [...names].sort()) icons[name] = { body: bodyOf(name) }
+  const output = { prefix: 'mdi', width: set.width ?? 24, height: set.height ?? 24, icons }
+  const target = fileURLToPath(new URL(`../src/assets/${file}`, import.meta.url))
+  const text = `${JSON.stringify(output, null, 1)}\n`
+  let previous = ''
+  try {
+    previous = readFileSync(target, 'utf8')
+  } catch {
+    // first run
+  }
+  if (previous !== text) writeFileSync(target, text)
 }
-if (previous !== text) writeFileSync(target, text)
-console.log(`mdi-used.json: ${ICON_NAMES.length} icons`)
+
+writePart('mdi-shell.json', SHELL_ICON_NAMES)
+writePart(
+  'mdi-more.json',
+  ICON_NAMES.filter((name) => !SHELL_ICON_NAMES.includes(name)),
+)
+console.log(`icons: ${SHELL_ICON_NAMES.length} in the first load, ${ICON_NAMES.length - SHELL_ICON_NAMES.length} after it`)

@@ -1,7 +1,11 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
-import iconSet from '@/assets/mdi-used.json'
-import Icon from './Icon.vue'
+import { nextTick } from 'vue'
+import moreSet from '@/assets/mdi-more.json'
+import shellSet from '@/assets/mdi-shell.json'
+import Icon, { loadAllGlyphs } from './Icon.vue'
+
+const iconSet = { icons: { ...shellSet.icons, ...moreSet.icons } }
 
 describe('Icon', () => {
   it('draws the same glyph with and without the "mdi:" prefix', () => {
@@ -10,6 +14,14 @@ describe('Icon', () => {
     expect(prefixed.html()).toContain('<path')
     expect(prefixed.element.innerHTML).toBe(iconSet.icons['cart-outline'].body.replace('/>', '></path>'))
     expect(bare.html()).toBe(prefixed.html())
+  })
+
+  it('draws a glyph outside the first load once the rest of the set has arrived', async () => {
+    expect(Object.hasOwn(shellSet.icons, 'microsoft-windows')).toBe(false)
+    const wrapper = mount(Icon, { props: { icon: 'mdi:microsoft-windows' } })
+    await loadAllGlyphs()
+    await nextTick()
+    expect(wrapper.element.innerHTML).toBe(moreSet.icons['microsoft-windows'].body.replace('/>', '></path>'))
   })
 
   it.each(['mdi:no-such-icon', 'toString', 'mdi:__proto__', ''])('draws an empty glyph for %j', (name) => {
@@ -27,8 +39,9 @@ describe('Icon', () => {
 })
 
 describe('the icon set', () => {
-  it('holds exactly the 121 named glyphs, each with a body', () => {
+  it('holds exactly the 121 named glyphs, each with a body, each in one part', () => {
     const names = Object.keys(iconSet.icons)
+    expect(Object.keys(shellSet.icons).length + Object.keys(moreSet.icons).length).toBe(names.length)
     expect(names).toHaveLength(121)
     for (const name of ['cart-outline', 'shield-crown-outline', 'weather-night', 'web', 'microsoft-windows', 'linux']) {
       expect(names).toContain(name)
