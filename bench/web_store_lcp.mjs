@@ -1,0 +1,224 @@
+#!/usr/bin/env node
+// Largest contentful paint of the store page (/books) on a cold load in
+// Chromium with the CPU slowed four times (CDP Emulation.setCPUThrottlingRate),
+// signed out and signed in, median of several runs, and for the median run
+// what the paint waited for: the element, and when the document, scripts,
+// style sheets, fonts, catalogue requests and covers arrived.
+//   node bench/web_store_lcp.mjs [build] [web/dist] [runs]
+// The page must come from the origin the interface was built for
+// (SITE_ORIGIN, default http://127.0.0.1:8787) without anything in between, so
+// the script reruns itself in a private network namespace (its own loopback)
+// where the service listens on that very address; nothing outside is touched.
+import { spawn, spawnSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const buildDir = resolve(process.argv[2] ?? 'build')
+const siteDir = resolve(process.argv[3] ?? 'web/dist')
+const RUNS = Number(process.argv[4] ?? 7)
+const CPU_SLOWDOWN = Number(process.env.CPU_SLOWDOWN ?? 4)
+const GOAL_MS = 1000
+const siteOrigin = new URL(process.env.SITE_ORIGIN || 'http://127.0.0.1:8787')
+const READER_PHONE = '09129990001'
+
+if (!process.env.QUILLMERE_BENCH_NETNS) {
+  // A user and network namespace of our own: its loopback is empty, so the
+  // service can take the site's port whatever runs on the machine's loopback.
+  const script = fileURLToPath(import.meta.url)
+  const child = spawnSync(
+    'unshare',
+    ['-rn', 'sh', '-c', 'ip link set lo up && exec "$@"', 'sh', process.execPath, script, buildDir, siteDir, String(RUNS)],
+    { stdio: 'inherit', env: { ...process.env, QUILLMERE_BENCH_NETNS: '1' } },
+  )
+  process.exit(child.status ?? 1)
+}
+
+const require = createRequire(new URL('../web/package.json', import.meta.url))
+const { chromium } = require('@playwright/test')
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b)
+  const middle = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
+}
+
+async function startService() {
+  const dataDir = mkdtempSync(join(tmpdir(), 'quillmere-lcp-'))
+  const outbox = join(dataDir, 'otp-outbox.txt')
+  const origin = siteOrigin.origin
+  const child = spawn(
+    join(buildDir, 'service/quillmere-service'),
+    [
+      '--listen',
+      siteOrigin.host,
+      '--data-dir',
+      join(dataDir, 'data'),
+      '--site-dir',
+      siteDir,
+      '--seed-demo',
+      '--otp-outbox',
+      outbox,
+      '--admin-phone',
+      '09120000000',
+      '--otp-cooldown',
+      '0',
+    ],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  )
+  const stop = async () => {
+    if (child.exitCode === null) {
+      const exited = new Promise((done) => child.once('exit', done))
+      child.kill('SIGTERM')
+      await exited
+    }
+    rmSync(dataDir, { recursive: true, force: true })
+  }
+  for (let tries = 0; tries < 300; tries++) {
+    try {
+      if ((await fetch(`${origin}/api/health`)).ok) return { origin, outbox, stop }
+    } catch {
+      // not listening yet
+    }
+    await sleep(100)
+  }
+  await stop()
+  throw new Error('the service did not start')
+}
+
+async function post(origin, path, body) {
+  const response = await fetch(origin + path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  })
+  if (!response.ok) throw new Error(`POST ${path}: ${response.status}`)
+  return response.json()
+}
+
+/** A signed-in reader's session, as the sign-in screen would store it. */
+async function signIn(service) {
+  await post(service.origin, '/api/auth/otp/request', { channel: 'phone', phone: READER_PHONE })
+  const line = readFileSync(service.outbox, 'utf8')
+    .trim()
+    .split('\n')
+    .reverse()
+    .find((entry) => entry.startsWith(`${READER_PHONE} `))
+  return post(service.origin, '/api/auth/otp/verify', {
+    channel: 'phone',
+    phone: READER_PHONE,
+    code: line.slice(READER_PHONE.length + 1),
+    name: 'Bench Reader',
+  })
+}
+
+/** Installed before the page's scripts: keeps every LCP candidate and the first contentful paint. */
+function observePaints() {
+  window.__paints = { lcp: [], fcp: null }
+  const describe = (element) => {
+    if (!element) return 'removed element'
+    const test = element.closest('[data-testid]')?.getAttribute('data-testid')
+    const text = element.tagName === 'IMG' ? '' : ` "${(element.textContent || '').trim().slice(0, 30)}"`
+    return `<${element.tagName.toLowerCase()}>${text}${test ? ` in ${test}` : ''}`
+  }
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      window.__paints.lcp.push({
+        time: entry.startTime,
+        size: entry.size,
+        url: entry.url,
+        element: describe(entry.element),
+      })
+  }).observe({ type: 'largest-contentful-paint', buffered: true })
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      if (entry.name === 'first-contentful-paint') window.__paints.fcp = entry.startTime
+  }).observe({ type: 'paint', buffered: true })
+}
+
+/** What arrived when, from the page's own resource timing. */
+function arrivals() {
+  const kind = (name, type) => {
+    if (/\/api\/books\/\d+\/cover/.test(name) || /\.(jpe?g|png|webp)(\?|$)/.test(name)) return 'cover or image'
+    if (name.includes('/api/')) return 'request'
+    if (/\.woff2?(\?|$)/.test(name)) return 'font'
+    if (name.endsWith('.css')) return 'style'
+    if (name.endsWith('.js')) return 'script'
+    return type
+  }
+  const navigation = performance.getEntriesByType('navigation')[0]
+  return [
+    { kind: 'document', name: location.pathname, start: 0, end: navigation.responseEnd },
+    ...performance.getEntriesByType('resource').map((entry) => ({
+      kind: kind(entry.name, entry.initiatorType),
+      name: new URL(entry.name).pathname + new URL(entry.name).search,
+      start: entry.startTime,
+      end: entry.responseEnd,
+    })),
+  ]
+}
+
+async function coldLoad(browser, session) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+  try {
+    if (session)
+      await context.addInitScript((answer) => {
+        localStorage.setItem('access_token', answer.access_token)
+        localStorage.setItem('refresh_token', answer.refresh_token)
+        localStorage.setItem('user', JSON.stringify(answer.user))
+      }, session)
+    await context.addInitScript(observePaints)
+    const page = await context.newPage()
+    const cdp = await context.newCDPSession(page)
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN })
+    await page.goto(`${siteOrigin.origin}/books`, { waitUntil: 'load', timeout: 60_000 })
+    await page.waitForSelector('[data-testid="store-grid"], [data-testid="store-empty"]', { timeout: 60_000 })
+    await page.waitForLoadState('networkidle', { timeout: 60_000 })
+    // Candidates stop at the first input; until then the last one is the largest so far.
+    const paints = await page.evaluate(() => window.__paints)
+    const lcp = paints.lcp.at(-1)
+    return { lcp: lcp.time, fcp: paints.fcp, element: lcp.element, url: lcp.url, arrivals: await page.evaluate(arrivals) }
+  } finally {
+    await context.close()
+  }
+}
+
+function printRun(label, run) {
+  console.log(`  ${label}: LCP ${run.lcp.toFixed(0)} ms (${run.element}${run.url ? ` ${new URL(run.url).pathname}` : ''}), FCP ${run.fcp?.toFixed(0)} ms`)
+  const shown = run.arrivals.filter((entry) => entry.end <= run.lcp + 1)
+  const later = run.arrivals.length - shown.length
+  for (const entry of shown)
+    console.log(`    ${entry.start.toFixed(0).padStart(5)} → ${entry.end.toFixed(0).padStart(5)} ms  ${entry.kind.padEnd(14)} ${entry.name}`)
+  if (later) console.log(`    (${later} more arrived after the paint)`)
+}
+
+const service = await startService()
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+})
+try {
+  // One load first, not counted: the service renders and keeps the covers on their first request.
+  await coldLoad(browser, null)
+  const session = await signIn(service)
+  console.log(`store page cold loads, CPU slowed ${CPU_SLOWDOWN}×, ${RUNS} runs each (medians; goal LCP < ${GOAL_MS} ms)`)
+  for (const [label, who] of [
+    ['signed out', null],
+    ['signed in', session],
+  ]) {
+    const runs = []
+    for (let run = 0; run < RUNS; run++) runs.push(await coldLoad(browser, who))
+    const lcp = median(runs.map((run) => run.lcp))
+    const fcp = median(runs.map((run) => run.fcp ?? NaN))
+    console.log(
+      `${label}: LCP median ${lcp.toFixed(0)} ms (runs ${runs.map((run) => run.lcp.toFixed(0)).join(', ')}), FCP median ${fcp.toFixed(0)} ms, against the goal ${(lcp / GOAL_MS).toFixed(2)}`,
+    )
+    printRun('median run', [...runs].sort((a, b) => a.lcp - b.lcp)[Math.floor(runs.length / 2)])
+  }
+} finally {
+  await browser.close()
+  await service.stop()
+}
