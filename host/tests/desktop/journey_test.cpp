@@ -514,7 +514,10 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     ASSERT_TRUE(click(tid("bottom-nav") + " a[href=\"/library\"]"));
     ASSERT_TRUE(click(tid("library-grid") + " " + card + " " + tid("card-action")));
     ASSERT_TRUE(at_path("/reader/" + book_id));
+    EXPECT_EQ(evaluate("return location.search"), "") << "the library asked for a page itself";
     ASSERT_TRUE(page_shown(3));
+    EXPECT_TRUE(std::regex_search(text_of(tid("reader-indicator")), std::regex(R"(^\D*3\D+\d+\D*$)")))
+        << text_of(tid("reader-indicator"));
     EXPECT_TRUE(wait_for(ink_paths + " === 1")) << "the line is gone after the restart";
     ASSERT_TRUE(click(tid("reader-contents-toggle")));
     ASSERT_TRUE(click("[data-tab=\"bookmarks\"]"));
