@@ -41,9 +41,15 @@ const touchMidpoint = (a: Touch, b: Touch) => ({
   y: (a.clientY + b.clientY) / 2,
 })
 
-function fromTextField(event: KeyboardEvent): boolean {
+/**
+ * Keys the focused element handles itself: every key in a text field, and
+ * Space on a button, link or tab, which presses it instead of turning the page.
+ */
+export function keyBelongsToTarget(event: KeyboardEvent): boolean {
   const target = event.target as HTMLElement | null
-  return !!target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable)
+  if (!target || typeof target.closest !== 'function') return false
+  if (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable) return true
+  return event.key === ' ' && !!target.closest('button, a[href], select, summary, [role="button"], [role="tab"]')
 }
 
 export function useReaderInput(
@@ -82,7 +88,7 @@ export function useReaderInput(
   }
 
   function onKey(event: KeyboardEvent) {
-    if (!state.opened.value || fromTextField(event)) return
+    if (!state.opened.value || keyBelongsToTarget(event)) return
     const modified = event.ctrlKey || event.metaKey
     const rtl = actions.rightToLeft()
     let run: (() => void) | null = null
