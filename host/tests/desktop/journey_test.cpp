@@ -45,10 +45,16 @@ constexpr const char* kErrataLink = "https://publisher.example/atlas/errata";
 // Page renders and first loads take seconds on a busy machine.
 constexpr int kSlow = 60'000;
 
-std::string tid(const std::string& id) { return "[data-testid=\"" + id + "\"]"; }
-std::string js(const json& value) { return value.dump(); }
+std::string tid(const std::string& id) {
+    return "[data-testid=\"" + id + "\"]";
+}
+std::string js(const json& value) {
+    return value.dump();
+}
 /** Ids come as numbers or as texts. */
-std::string id_text(const json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
+std::string id_text(const json& id) {
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
 
 /** Host and port of the origin the interface was built for. */
 struct Origin {
@@ -74,7 +80,8 @@ std::string http_status(int port, const std::string& path) {
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
             char buffer[256];
             const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
             if (got > 0) answer.assign(buffer, static_cast<std::size_t>(got));
@@ -86,15 +93,16 @@ std::string http_status(int port, const std::string& path) {
 }
 
 class DesktopJourney : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home_ = fs::temp_directory_path() / ("quillmere-journey-" + std::to_string(::getpid()));
         fs::remove_all(home_);
         fs::create_directories(home_ / "bin");
 
         const auto origin = loopback_origin(QUILLMERE_SITE_ORIGIN);
-        if (!origin) GTEST_SKIP() << "the interface was built for " << QUILLMERE_SITE_ORIGIN
-                                  << ", not a loopback http origin this test can serve";
+        if (!origin)
+            GTEST_SKIP() << "the interface was built for " << QUILLMERE_SITE_ORIGIN
+                         << ", not a loopback http origin this test can serve";
         port_ = origin->port;
         start_service(origin->host);
         if (HasFailure()) return;
@@ -105,7 +113,8 @@ protected:
         g_setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), TRUE);
         g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
         const fs::path launcher = home_ / "bin" / "xdg-open";
-        std::ofstream(launcher) << "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '" << opened_file().string() << "'\n";
+        std::ofstream(launcher) << "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '"
+                                << opened_file().string() << "'\n";
         fs::permissions(launcher, fs::perms::owner_all);
         const char* path = g_getenv("PATH");
         g_setenv("PATH", ((home_ / "bin").string() + ":" + (path ? path : "")).c_str(), TRUE);
@@ -138,24 +147,36 @@ protected:
                 if (start == Start::failed) return;
                 if (start == Start::bound) break;
             } else if (std::chrono::steady_clock::now() > deadline) {
-                FAIL() << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN << " is taken (it answers \"" << occupant
-                       << "\"); the built-in interface calls that origin, so stop what listens there (a running `make run`?)";
+                FAIL() << "port " << port_ << " of " << QUILLMERE_SITE_ORIGIN
+                       << " is taken (it answers \"" << occupant
+                       << "\"); the built-in interface calls that origin, so stop what listens "
+                          "there (a running `make run`?)";
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         const auto answer_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (http_status(port_, "/api/health").find(" 200") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > answer_deadline) FAIL() << "the service did not answer /api/health within 60 s";
+            if (std::chrono::steady_clock::now() > answer_deadline)
+                FAIL() << "the service did not answer /api/health within 60 s";
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 
     void spawn_service(const std::string& host) {
-        const std::vector<std::string> arguments = {
-            QUILLMERE_SERVICE_PROGRAM, "--listen", host + ":" + std::to_string(port_),
-            "--data-dir", (home_ / "service").string(), "--seed-demo",
-            "--otp-outbox", outbox_file().string(), "--admin-phone", kAdminPhone,
-            "--otp-cooldown", "0", "--otp-hourly-cap", "1000"};
+        const std::vector<std::string> arguments = {QUILLMERE_SERVICE_PROGRAM,
+                                                    "--listen",
+                                                    host + ":" + std::to_string(port_),
+                                                    "--data-dir",
+                                                    (home_ / "service").string(),
+                                                    "--seed-demo",
+                                                    "--otp-outbox",
+                                                    outbox_file().string(),
+                                                    "--admin-phone",
+                                                    kAdminPhone,
+                                                    "--otp-cooldown",
+                                                    "0",
+                                                    "--otp-hourly-cap",
+                                                    "1000"};
         std::vector<char*> argv;
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -192,7 +213,8 @@ protected:
                 service_ = -1;
                 const std::string log = read_file(service_log());
                 if (log.find("cannot listen on") != std::string::npos) return Start::port_lost;
-                ADD_FAILURE() << "the service ended at start-up (status " << status << "):\n" << log;
+                ADD_FAILURE() << "the service ended at start-up (status " << status << "):\n"
+                              << log;
                 return Start::failed;
             }
             if (std::chrono::steady_clock::now() > deadline) {
@@ -240,24 +262,29 @@ protected:
     /** The code sent after `earlier` codes had been sent to `phone`, or "" when none came. */
     std::string next_code(const std::string& phone, std::size_t earlier) {
         std::string code;
-        spin_until([&] {
-            const auto codes = codes_for(phone);
-            if (codes.size() > earlier) code = codes.back();
-            return !code.empty();
-        }, 20'000);
+        spin_until(
+            [&] {
+                const auto codes = codes_for(phone);
+                if (codes.size() > earlier) code = codes.back();
+                return !code.empty();
+            },
+            20'000);
         return code;
     }
 
     // ---- the window ------------------------------------------------------------
 
     void open_window() {
-        app_ = build_application(std::make_shared<SystemLauncher>(), std::string(asset_entry_url), errors_);
+        app_ = build_application(std::make_shared<SystemLauncher>(), std::string(asset_entry_url),
+                                 errors_);
         ASSERT_TRUE(app_->run_setup_hooks());
-        auto host = HostWindow::open(*app_, HostConfig{&builtin_assets(), std::string(asset_entry_url), WindowOptions{}});
+        auto host = HostWindow::open(
+            *app_, HostConfig{&builtin_assets(), std::string(asset_entry_url), WindowOptions{}});
         ASSERT_TRUE(host) << host.error();
         host_ = std::move(*host);
         // The interface has taken over once its root carries the mounted app.
-        ASSERT_TRUE(wait_for("document.querySelector('#app') && document.querySelector('#app').__vue_app__"))
+        ASSERT_TRUE(wait_for(
+            "document.querySelector('#app') && document.querySelector('#app').__vue_app__"))
             << "the interface never started: " << where();
     }
 
@@ -279,9 +306,11 @@ protected:
         webkit_web_view_call_async_javascript_function(
             host_->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* async, gpointer data) {
-                std::unique_ptr<std::shared_ptr<Result>> out(static_cast<std::shared_ptr<Result>*>(data));
+                std::unique_ptr<std::shared_ptr<Result>> out(
+                    static_cast<std::shared_ptr<Result>*>(data));
                 GError* error = nullptr;
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), async, &error);
+                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(view), async, &error);
                 if (value) {
                     gchar* text = jsc_value_to_string(value);
                     (*out)->text = text;
@@ -294,29 +323,35 @@ protected:
                 (*out)->done = true;
             },
             new std::shared_ptr<Result>(result));
-        if (!spin_until([&] { return result->done; }, kSlow)) return "error: no answer from the page";
+        if (!spin_until([&] { return result->done; }, kSlow))
+            return "error: no answer from the page";
         return result->text;
     }
 
     /** Waits until a JavaScript expression holds in the page. */
     bool wait_for(const std::string& condition, int timeout_ms = kSlow) {
-        return spin_until([&] {
-            if (evaluate("return Boolean(" + condition + ")") == "true") return true;
-            spin_for(100);
-            return false;
-        }, timeout_ms);
+        return spin_until(
+            [&] {
+                if (evaluate("return Boolean(" + condition + ")") == "true") return true;
+                spin_for(100);
+                return false;
+            },
+            timeout_ms);
     }
 
     /** Where the page is, for failure messages. */
     std::string where() {
-        return evaluate("return location.pathname + location.search + ' | ' + document.body.innerText.slice(0, 300).replace(/\\s+/g, ' ')");
+        return evaluate(
+            "return location.pathname + location.search + ' | ' + document.body.innerText.slice(0, "
+            "300).replace(/\\s+/g, ' ')");
     }
 
     /** Clicks the element once it is there and enabled. */
     testing::AssertionResult click(const std::string& selector) {
         const std::string found = "document.querySelector(" + js(selector) + ")";
         if (!wait_for(found + " && !" + found + ".disabled"))
-            return testing::AssertionFailure() << "nothing to click at " << selector << " on " << where();
+            return testing::AssertionFailure()
+                   << "nothing to click at " << selector << " on " << where();
         evaluate(found + ".click(); return ''");
         return testing::AssertionSuccess();
     }
@@ -324,7 +359,8 @@ protected:
     /** Types into a field the way Vue hears it: the value, then an input event. */
     testing::AssertionResult fill(const std::string& selector, const std::string& text) {
         const std::string found = "document.querySelector(" + js(selector) + ")";
-        if (!wait_for(found)) return testing::AssertionFailure() << "no field at " << selector << " on " << where();
+        if (!wait_for(found))
+            return testing::AssertionFailure() << "no field at " << selector << " on " << where();
         evaluate("const field = " + found + "; field.focus(); field.value = " + js(text) +
                  "; field.dispatchEvent(new Event('input', { bubbles: true })); return ''");
         return testing::AssertionSuccess();
@@ -336,7 +372,8 @@ protected:
     }
 
     std::string text_of(const std::string& selector) {
-        return evaluate("const element = document.querySelector(" + js(selector) + "); return element ? element.innerText.trim() : '<none>'");
+        return evaluate("const element = document.querySelector(" + js(selector) +
+                        "); return element ? element.innerText.trim() : '<none>'");
     }
 
     std::string storage(const std::string& key) {
@@ -344,16 +381,20 @@ protected:
     }
 
     /** A call to the service from the page: {"status": n, "body": answer}. */
-    json api(const std::string& method, const std::string& path, const json& body = nullptr, const std::string& token = "") {
-        const std::string answer = evaluate(
-            "const [method, url, body, token] = " + js({method, std::string(QUILLMERE_SITE_ORIGIN) + "/api" + path, body, token}) + ";"
-            "const headers = {};"
-            "if (body !== null) headers['Content-Type'] = 'application/json';"
-            "if (token) headers.Authorization = 'Bearer ' + token;"
-            "const answer = await fetch(url, { method, headers, body: body === null ? undefined : JSON.stringify(body) });"
-            "const text = await answer.text();"
-            "let parsed = text; try { parsed = JSON.parse(text) } catch {}"
-            "return JSON.stringify({ status: answer.status, body: parsed })");
+    json api(const std::string& method, const std::string& path, const json& body = nullptr,
+             const std::string& token = "") {
+        const std::string answer =
+            evaluate("const [method, url, body, token] = " +
+                     js({method, std::string(QUILLMERE_SITE_ORIGIN) + "/api" + path, body, token}) +
+                     ";"
+                     "const headers = {};"
+                     "if (body !== null) headers['Content-Type'] = 'application/json';"
+                     "if (token) headers.Authorization = 'Bearer ' + token;"
+                     "const answer = await fetch(url, { method, headers, body: body === null ? "
+                     "undefined : JSON.stringify(body) });"
+                     "const text = await answer.text();"
+                     "let parsed = text; try { parsed = JSON.parse(text) } catch {}"
+                     "return JSON.stringify({ status: answer.status, body: parsed })");
         auto parsed = json::parse(answer, nullptr, false);
         return parsed.is_discarded() ? json{{"status", 0}, {"body", answer}} : parsed;
     }
@@ -364,42 +405,53 @@ protected:
     /** An administrator's token, from a code sign-in made from the page. */
     std::string admin_token() {
         const std::size_t earlier = codes_for(kAdminPhone).size();
-        const json sent = api("POST", "/auth/otp/request", {{"channel", "phone"}, {"phone", kAdminPhone}});
+        const json sent =
+            api("POST", "/auth/otp/request", {{"channel", "phone"}, {"phone", kAdminPhone}});
         EXPECT_EQ(sent["status"], 200) << sent.dump();
         const json verified = api("POST", "/auth/otp/verify",
-                                  {{"channel", "phone"}, {"phone", kAdminPhone}, {"code", next_code(kAdminPhone, earlier)}, {"name", "Desk Admin"}});
+                                  {{"channel", "phone"},
+                                   {"phone", kAdminPhone},
+                                   {"code", next_code(kAdminPhone, earlier)},
+                                   {"name", "Desk Admin"}});
         EXPECT_EQ(verified["status"], 200) << verified.dump();
         return verified["body"].value("access_token", "");
     }
 
     /** The page box showing page `n` with its image drawn. */
-    static std::string page_box(int n) { return tid("reader-page") + "[data-page=\"" + std::to_string(n) + "\"]"; }
+    static std::string page_box(int n) {
+        return tid("reader-page") + "[data-page=\"" + std::to_string(n) + "\"]";
+    }
 
     testing::AssertionResult page_shown(int n) {
         const std::string image = "document.querySelector(" + js(page_box(n) + " img") + ")";
-        if (wait_for(image + " && " + image + ".complete && " + image + ".naturalWidth > 0")) return testing::AssertionSuccess();
+        if (wait_for(image + " && " + image + ".complete && " + image + ".naturalWidth > 0"))
+            return testing::AssertionSuccess();
         return testing::AssertionFailure() << "page " << n << " is not shown: " << where();
     }
 
     /** Drags the pen across page `n` from 15 % to 75 % of its width at 40 % of its height. */
     void draw_line(int n) {
-        evaluate("const ink = document.querySelector(" + js(page_box(n) + " " + tid("annotation-ink")) + ");"
-                 "const box = ink.getBoundingClientRect();"
-                 "const send = (type, x, buttons) => ink.dispatchEvent(new PointerEvent(type, {"
-                 "  bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse', isPrimary: true,"
-                 "  button: type === 'pointermove' ? -1 : 0, buttons,"
-                 "  clientX: box.left + box.width * x / 100, clientY: box.top + box.height * 0.4 }));"
-                 "send('pointerdown', 15, 1);"
-                 "for (let step = 1; step <= 12; step++) {"
-                 "  send('pointermove', 15 + 5 * step, 1);"
-                 "  await new Promise((resolve) => requestAnimationFrame(resolve));"
-                 "}"
-                 "send('pointerup', 75, 0);"
-                 "return ''");
+        evaluate(
+            "const ink = document.querySelector(" + js(page_box(n) + " " + tid("annotation-ink")) +
+            ");"
+            "const box = ink.getBoundingClientRect();"
+            "const send = (type, x, buttons) => ink.dispatchEvent(new PointerEvent(type, {"
+            "  bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: "
+            "'mouse', isPrimary: true,"
+            "  button: type === 'pointermove' ? -1 : 0, buttons,"
+            "  clientX: box.left + box.width * x / 100, clientY: box.top + box.height * 0.4 }));"
+            "send('pointerdown', 15, 1);"
+            "for (let step = 1; step <= 12; step++) {"
+            "  send('pointermove', 15 + 5 * step, 1);"
+            "  await new Promise((resolve) => requestAnimationFrame(resolve));"
+            "}"
+            "send('pointerup', 75, 0);"
+            "return ''");
     }
 
     void press(const std::string& key) {
-        evaluate("window.dispatchEvent(new KeyboardEvent('keydown', { key: " + js(key) + ", bubbles: true, cancelable: true })); return ''");
+        evaluate("window.dispatchEvent(new KeyboardEvent('keydown', { key: " + js(key) +
+                 ", bubbles: true, cancelable: true })); return ''");
     }
 
     fs::path home_;
@@ -417,7 +469,8 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     ASSERT_TRUE(click(tid("intro-skip")));
     ASSERT_TRUE(at_path("/login"));
     ASSERT_TRUE(wait_for("document.querySelector('" + tid("app-version") + "')")) << where();
-    EXPECT_NE(text_of(tid("app-version")).find(QUILLMERE_VERSION), std::string::npos) << text_of(tid("app-version"));
+    EXPECT_NE(text_of(tid("app-version")).find(QUILLMERE_VERSION), std::string::npos)
+        << text_of(tid("app-version"));
 
     // Sign-in by phone with the code from the outbox; a first sign-in asks for a name.
     const std::size_t earlier = codes_for(kCustomerPhone).size();
@@ -433,7 +486,8 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     ASSERT_TRUE(click(tid("name-required") + " button[type=submit]"));
     ASSERT_TRUE(wait_for("!document.querySelector('" + tid("name-required") + "')")) << where();
     EXPECT_EQ(json::parse(storage("user")).value("name", ""), "Desk Reader");
-    EXPECT_EQ(api("GET", "/auth/me", nullptr, customer_token())["body"].value("name", ""), "Desk Reader");
+    EXPECT_EQ(api("GET", "/auth/me", nullptr, customer_token())["body"].value("name", ""),
+              "Desk Reader");
 
     // The store lists every published book of the demo catalogue.
     const json catalogue = api("GET", "/books?limit=100");
@@ -442,7 +496,8 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     for (const auto& book : catalogue["body"]["books"]) {
         const std::string title = book["title"];
         if (title == kBookTitle) book_id = id_text(book["id"]);
-        EXPECT_TRUE(wait_for("[...document.querySelectorAll('" + tid("card-link") + "')].some((link) => link.innerText.trim() === " + js(title) + ")"))
+        EXPECT_TRUE(wait_for("[...document.querySelectorAll('" + tid("card-link") +
+                             "')].some((link) => link.innerText.trim() === " + js(title) + ")"))
             << title << " is not in the store";
     }
     ASSERT_FALSE(book_id.empty()) << "the demo catalogue has no " << kBookTitle;
@@ -450,16 +505,19 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
 
     // An administrator funds the wallet; the book goes through the basket and checkout.
     const std::string customer_id = id_text(json::parse(storage("user"))["id"]);
-    const json funded = api("PATCH", "/admin/users/" + customer_id + "/balance?balance=100000000", nullptr, admin_token());
+    const json funded = api("PATCH", "/admin/users/" + customer_id + "/balance?balance=100000000",
+                            nullptr, admin_token());
     ASSERT_EQ(funded["status"], 200) << funded.dump();
     ASSERT_TRUE(click(tid("screen-BookStoreView") + " " + card + " button" + tid("card-action")));
     ASSERT_TRUE(click(tid("bottom-nav") + " a[href=\"/cart\"]"));
-    ASSERT_TRUE(wait_for("document.querySelectorAll('" + tid("cart-item") + "').length === 1")) << where();
+    ASSERT_TRUE(wait_for("document.querySelectorAll('" + tid("cart-item") + "').length === 1"))
+        << where();
     ASSERT_TRUE(click(tid("cart-checkout")));
     ASSERT_TRUE(click(tid("confirm-button")));
     ASSERT_TRUE(wait_for("document.querySelector('" + tid("cart-success") + "')")) << where();
     const json library = api("GET", "/books/my-library", nullptr, customer_token());
-    EXPECT_NE(library["body"].dump().find("\"" + std::string(kBookTitle) + "\""), std::string::npos) << library.dump();
+    EXPECT_NE(library["body"].dump().find("\"" + std::string(kBookTitle) + "\""), std::string::npos)
+        << library.dump();
 
     // Reading: from the library to the reader, two pages on by key and button.
     ASSERT_TRUE(click(tid("bottom-nav") + " a[href=\"/library\"]"));
@@ -477,9 +535,12 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     // The narrow panel closes on its own once a tool is chosen; the wide one waits to be closed.
     evaluate("document.querySelector('" + tid("tools-backdrop") + "')?.click(); return ''");
     ASSERT_TRUE(wait_for("!document.querySelector('" + tid("tools-panel") + "')")) << where();
-    ASSERT_TRUE(wait_for("document.querySelector(" + js(page_box(3) + " " + tid("annotation-ink")) + ")")) << where();
+    ASSERT_TRUE(
+        wait_for("document.querySelector(" + js(page_box(3) + " " + tid("annotation-ink")) + ")"))
+        << where();
     draw_line(3);
-    const std::string ink_paths = "document.querySelectorAll(" + js(page_box(3) + " path[data-brush=\"ink\"]") + ").length";
+    const std::string ink_paths =
+        "document.querySelectorAll(" + js(page_box(3) + " path[data-brush=\"ink\"]") + ").length";
     ASSERT_TRUE(wait_for(ink_paths + " === 1")) << "the line was not drawn";
     ASSERT_TRUE(click(tid("toolbar-done")));
 
@@ -488,22 +549,27 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
 
     const std::string token = customer_token();
     const auto saved = [&](const std::string& path, const std::function<bool(const json&)>& holds) {
-        return spin_until([&] {
-            const json answer = api("GET", path, nullptr, token);
-            if (answer["status"] == 200 && holds(answer["body"])) return true;
-            spin_for(250);
-            return false;
-        }, kSlow);
+        return spin_until(
+            [&] {
+                const json answer = api("GET", path, nullptr, token);
+                if (answer["status"] == 200 && holds(answer["body"])) return true;
+                spin_for(250);
+                return false;
+            },
+            kSlow);
     };
     const auto on_page_3 = [](const json& records) {
         return records.is_array() && records.size() == 1 && records[0].value("page_number", 0) == 3;
     };
     EXPECT_TRUE(saved("/reader/highlights/" + book_id, [&](const json& records) {
-        return on_page_3(records) && json::parse(records[0].value("text", "{}")).value("type", "") == "pen";
+        return on_page_3(records) &&
+               json::parse(records[0].value("text", "{}")).value("type", "") == "pen";
     })) << api("GET", "/reader/highlights/" + book_id, nullptr, token).dump();
-    EXPECT_TRUE(saved("/reader/bookmarks/" + book_id, on_page_3)) << api("GET", "/reader/bookmarks/" + book_id, nullptr, token).dump();
-    EXPECT_TRUE(saved("/reader/progress/" + book_id, [](const json& progress) { return progress.value("page_number", 0) == 3; }))
-        << api("GET", "/reader/progress/" + book_id, nullptr, token).dump();
+    EXPECT_TRUE(saved("/reader/bookmarks/" + book_id, on_page_3))
+        << api("GET", "/reader/bookmarks/" + book_id, nullptr, token).dump();
+    EXPECT_TRUE(saved("/reader/progress/" + book_id, [](const json& progress) {
+        return progress.value("page_number", 0) == 3;
+    })) << api("GET", "/reader/progress/" + book_id, nullptr, token).dump();
 
     // Quit and start again on the same data folder: still signed in, and the
     // library's Read opens the book where it was left, with its marks.
@@ -516,20 +582,26 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     ASSERT_TRUE(at_path("/reader/" + book_id));
     EXPECT_EQ(evaluate("return location.search"), "") << "the library asked for a page itself";
     ASSERT_TRUE(page_shown(3));
-    EXPECT_TRUE(std::regex_search(text_of(tid("reader-indicator")), std::regex(R"(^\D*3\D+\d+\D*$)")))
+    EXPECT_TRUE(
+        std::regex_search(text_of(tid("reader-indicator")), std::regex(R"(^\D*3\D+\d+\D*$)")))
         << text_of(tid("reader-indicator"));
     EXPECT_TRUE(wait_for(ink_paths + " === 1")) << "the line is gone after the restart";
     ASSERT_TRUE(click(tid("reader-contents-toggle")));
     ASSERT_TRUE(click("[data-tab=\"bookmarks\"]"));
-    ASSERT_TRUE(wait_for("document.querySelectorAll('" + tid("reader-bookmark-row") + "').length === 1")) << where();
-    EXPECT_TRUE(std::regex_search(text_of(tid("reader-bookmark-row")), std::regex(R"((^|\D)3(\D|$))")))
+    ASSERT_TRUE(
+        wait_for("document.querySelectorAll('" + tid("reader-bookmark-row") + "').length === 1"))
+        << where();
+    EXPECT_TRUE(
+        std::regex_search(text_of(tid("reader-bookmark-row")), std::regex(R"((^|\D)3(\D|$))")))
         << text_of(tid("reader-bookmark-row"));
 
     // Links in a book's description open through the system launcher, once
     // each, also when staff wrote target="_blank"; the window stays on the book.
-    const std::string description = std::string("<p>From the publisher: <a href=\"") + kPublisherLink +
-                                    "\">atlas notes</a> and <a href=\"" + kErrataLink + "\" target=\"_blank\">errata</a></p>";
-    const json described = api("PATCH", "/admin/books/" + book_id, {{"description", description}}, admin_token());
+    const std::string description = std::string("<p>From the publisher: <a href=\"") +
+                                    kPublisherLink + "\">atlas notes</a> and <a href=\"" +
+                                    kErrataLink + "\" target=\"_blank\">errata</a></p>";
+    const json described =
+        api("PATCH", "/admin/books/" + book_id, {{"description", description}}, admin_token());
     ASSERT_EQ(described["status"], 200) << described.dump();
     ASSERT_TRUE(click(tid("reader-contents-backdrop")));
     evaluate("history.back(); return ''");
@@ -540,12 +612,15 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     for (const char* link : {kPublisherLink, kErrataLink}) {
         ASSERT_TRUE(click(tid("book-description") + " a[href=\"" + link + "\"]"));
         expected_launches += std::string("1 ") + link + "\n";
-        ASSERT_TRUE(spin_until([&] { return read_file(opened_file()).find(link) != std::string::npos; }, 20'000))
+        ASSERT_TRUE(spin_until(
+            [&] { return read_file(opened_file()).find(link) != std::string::npos; }, 20'000))
             << "the launcher never got " << link;
         spin_for(1000);
         EXPECT_EQ(read_file(opened_file()), expected_launches);
         EXPECT_EQ(webkit_web_view_get_uri(host_->view()), "quillmere://localhost/books/" + book_id);
-        EXPECT_EQ(evaluate("return document.querySelector('" + tid("screen-BookDetailView") + "') ? 'book page' : 'gone'"), "book page");
+        EXPECT_EQ(evaluate("return document.querySelector('" + tid("screen-BookDetailView") +
+                           "') ? 'book page' : 'gone'"),
+                  "book page");
     }
     EXPECT_EQ(errors_.str(), "");
 }
