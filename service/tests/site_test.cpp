@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "http/site_compression.hpp"
 #include "service_fixture.hpp"
 
 namespace quillmere::service::testing {
@@ -55,6 +56,49 @@ TEST_F(SiteTest, AnswersNotFoundWhenTheSiteHasNoEntryPage) {
     auto response = client().Get("/books/17");
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 404);
+}
+
+TEST_F(SiteTest, SendsTextFilesBrotliCompressedOnceAndFollowsChangesToThem) {
+    const std::string script(20000, 'x');
+    write_site_file("assets/app-2.js", script);
+    write_site_file("logo.png", "not really a picture");
+    const httplib::Headers brotli{{"Accept-Encoding", "gzip, deflate, br"}};
+
+    // The client undoes one layer of compression: the body must come back as written.
+    for (int round = 0; round < 2; ++round) {
+        auto response = client().Get("/assets/app-2.js", brotli);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->get_header_value("Content-Encoding"), "br");
+        EXPECT_EQ(response->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+        EXPECT_EQ(response->body, script);
+    }
+    write_site_file("assets/app-2.js", "changed");
+    auto changed = client().Get("/assets/app-2.js", brotli);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->body, "changed");
+
+    auto picture = client().Get("/logo.png", brotli);
+    ASSERT_TRUE(picture);
+    EXPECT_NE(picture->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(picture->body, "not really a picture");
+
+    auto gzip_only = client().Get("/assets/app-2.js", httplib::Headers{{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(gzip_only);
+    EXPECT_NE(gzip_only->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(gzip_only->body, "changed");
+}
+
+TEST(SiteCompressionTest, ReadsWhetherTheClientTakesBrotli) {
+    for (const auto& [value, accepted] : std::initializer_list<std::pair<const char*, bool>>{
+             {"br", true},
+             {"gzip, deflate, br, zstd", true},
+             {"gzip;q=1.0, BR;q=0.5", true},
+             {"br;q=0", false},
+             {"br; q=0.000", false},
+             {"gzip, brotli", false},
+             {"", false},
+         })
+        EXPECT_EQ(accepts_brotli(value), accepted) << value;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "http/response.hpp"
 #include "http/router.hpp"
 #include "http/site.hpp"
+#include "http/site_compression.hpp"
 
 namespace quillmere::service {
 
@@ -91,10 +92,23 @@ void Server::register_files() {
 
     const std::string site_dir = app_->config().site_dir;
     if (site_dir.empty()) return;
-    http_.Get(R"(/(?!api/|api$).*)", [site_dir](const httplib::Request& request, httplib::Response& response) {
+    auto compressed = std::make_shared<CompressedSiteFiles>();
+    http_.Get(R"(/(?!api/|api$).*)", [site_dir, compressed](const httplib::Request& request,
+                                                           httplib::Response& response) {
         auto file = resolve_site_file(site_dir, request.path);
         if (!file) return send_error(response, 404, "Not Found");
-        send_file(response, file->path, "no-cache");
+        response.set_header("Vary", "Accept-Encoding");
+        const bool brotli = !request.has_header("Range") && is_compressible(file->content_type) &&
+                            accepts_brotli(request.get_header_value("Accept-Encoding"));
+        auto body = brotli ? compressed->brotli(file->path) : nullptr;
+        if (!body) return send_file(response, file->path, "no-cache");
+        response.set_header("Cache-Control", "no-cache");
+        response.set_header("Content-Encoding", "br");
+        // An answer of known length from a provider goes out as it is, not compressed again.
+        response.set_content_provider(body->size(), file->content_type.c_str(),
+                                      [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          return sink.write(body->data() + offset, length);
+                                      });
     });
 }
 
