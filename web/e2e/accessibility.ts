@@ -33,7 +33,9 @@ export async function expectNoSeriousViolations(page: Page, where: string, exclu
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
     .map((violation) => {
       const targets = violation.nodes.slice(0, 5).map((node) => node.target.join(' '))
-      return `${violation.id} (${violation.impact}): ${violation.help} at ${targets.join(', ')}`
+      // The first element's finding says what was measured (a contrast ratio and its colours, say).
+      const finding = violation.nodes[0]?.failureSummary?.split('\n').slice(1).join(' ').trim() ?? ''
+      return `${violation.id} (${violation.impact}): ${violation.help} at ${targets.join(', ')}; ${finding}`
     })
   expect(serious, `accessibility violations on ${where}`).toEqual([])
 }
