@@ -7,3 +7,4 @@ import { defineAsyncComponent } from 'vue'
 export const ConfirmDialog = defineAsyncComponent(() => import('./ConfirmDialog.vue'))
 export const NameRequiredModal = defineAsyncComponent(() => import('./NameRequiredModal.vue'))
 export const AppUpdateModal = defineAsyncComponent(() => import('./AppUpdateModal.vue'))
+export const SignOutDialog = defineAsyncComponent(() => import('./account/SignOutDialog.vue'))
