@@ -71,7 +71,7 @@ describe('titles and badges', () => {
     ['/apps', 'nav.apps'],
     ['/profile', 'nav.profile'],
     ['/bookmarks', 'nav.bookmarks'],
-    ['/people/4', 'app.title'],
+    ['/people/4', 'nav.personBooks'],
     ['/constructor', 'app.title'],
   ])('the dashboard titles %s with %s', (path, key) => {
     expect(dashboardTitleKey(path)).toBe(key)

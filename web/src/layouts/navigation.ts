@@ -127,6 +127,7 @@ export function dashboardTitleKey(path: string): string {
   if (Object.hasOwn(exact, path)) return exact[path]
   if (path.startsWith(paths.package(''))) return 'nav.packageDetail'
   if (path.startsWith(paths.book(''))) return 'nav.bookDetail'
+  if (path.startsWith(paths.person(''))) return 'nav.personBooks'
   return 'app.title'
 }
 
