@@ -49,15 +49,21 @@ export async function tabTo(page: Page, target: Locator, limit = 60): Promise<vo
   await expect(target, `not reachable with Tab in ${limit} presses`).toBeFocused()
 }
 
-/** The focused element shows a visible focus indicator: an outline or a box shadow. */
+/**
+ * The focused element shows a visible focus indicator: an outline or a box
+ * shadow, on itself or on its ::after or ::before box (a card's link rings
+ * the whole card that way).
+ */
 export async function expectVisibleFocus(target: Locator): Promise<void> {
   await expect(target).toBeFocused()
-  const indicator = await target.evaluate((element) => {
-    const style = getComputedStyle(element)
-    const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0
-    const shadow = style.boxShadow !== 'none'
-    return outline || shadow
-  })
+  const indicator = await target.evaluate((element) =>
+    [null, '::after', '::before'].some((box) => {
+      const style = getComputedStyle(element, box)
+      const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0
+      const shadow = style.boxShadow !== 'none'
+      return outline || shadow
+    }),
+  )
   expect(indicator, 'the focused control shows no outline or focus shadow').toBe(true)
 }
 
