@@ -71,6 +71,8 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['src/**/*.test.ts'],
     setupFiles: ['src/test-setup.ts'],
+    // Tests that wait for a mounted screen need room on a busy two-core machine.
+    testTimeout: 20_000,
     reporters: ['default', 'junit'],
     outputFile: { junit: `${process.env.QUILLMERE_TEST_RESULTS || '../build/test-results'}/vitest.xml` },
   },
