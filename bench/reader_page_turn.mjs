@@ -8,19 +8,17 @@
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
 // on a free port, so nothing that listens on 8787 is touched.
-import { spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { createRequire } from 'node:module'
-import { tmpdir } from 'node:os'
-import { join, resolve } from 'node:path'
+import { resolve } from 'node:path'
+import { ADMIN_PHONE, median, sleep, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
 const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/$/, '')
 const TURNS = 50
 const READING_PAUSE_MS = 600
-const ADMIN_PHONE = '09120000000'
 const BOOKS = ['Oral Surgery Handbook', 'Board Exam Review: Dentistry']
 
 const require = createRequire(new URL('../web/package.json', import.meta.url))
@@ -35,55 +33,8 @@ const freePort = () =>
       probe.close(() => done(port))
     })
   })
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
-
 async function startService() {
-  const dataDir = mkdtempSync(join(tmpdir(), 'quillmere-bench-'))
-  const outbox = join(dataDir, 'otp-outbox.txt')
-  const port = await freePort()
-  const origin = `http://127.0.0.1:${port}`
-  const child = spawn(
-    join(buildDir, 'service/quillmere-service'),
-    [
-      '--listen',
-      `127.0.0.1:${port}`,
-      '--data-dir',
-      join(dataDir, 'data'),
-      '--site-dir',
-      siteDir,
-      '--seed-demo',
-      '--otp-outbox',
-      outbox,
-      '--admin-phone',
-      ADMIN_PHONE,
-      '--otp-cooldown',
-      '0',
-    ],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  )
-  const stop = async () => {
-    if (child.exitCode === null) {
-      const exited = new Promise((done) => child.once('exit', done))
-      child.kill('SIGTERM')
-      await exited
-    }
-    rmSync(dataDir, { recursive: true, force: true })
-  }
-  for (let tries = 0; tries < 300; tries++) {
-    try {
-      if ((await fetch(`${origin}/api/health`)).ok) return { origin, outbox, stop }
-    } catch {
-      // not listening yet
-    }
-    await sleep(100)
-  }
-  await stop()
-  throw new Error('the service did not start')
+  return startStandIn({ buildDir, siteDir, host: `127.0.0.1:${await freePort()}` })
 }
 
 async function api(origin, method, path, token, body) {

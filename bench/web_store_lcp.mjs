@@ -9,12 +9,12 @@
 // (SITE_ORIGIN, default http://127.0.0.1:8787) without anything in between, so
 // the script reruns itself in a private network namespace (its own loopback)
 // where the service listens on that very address; nothing outside is touched.
-import { spawn, spawnSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { spawnSync } from 'node:child_process'
+import { readFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
-import { tmpdir } from 'node:os'
-import { join, resolve } from 'node:path'
+import { resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { median, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -39,54 +39,8 @@ if (!process.env.QUILLMERE_BENCH_NETNS) {
 const require = createRequire(new URL('../web/package.json', import.meta.url))
 const { chromium } = require('@playwright/test')
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
-
 async function startService() {
-  const dataDir = mkdtempSync(join(tmpdir(), 'quillmere-lcp-'))
-  const outbox = join(dataDir, 'otp-outbox.txt')
-  const origin = siteOrigin.origin
-  const child = spawn(
-    join(buildDir, 'service/quillmere-service'),
-    [
-      '--listen',
-      siteOrigin.host,
-      '--data-dir',
-      join(dataDir, 'data'),
-      '--site-dir',
-      siteDir,
-      '--seed-demo',
-      '--otp-outbox',
-      outbox,
-      '--admin-phone',
-      '09120000000',
-      '--otp-cooldown',
-      '0',
-    ],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  )
-  const stop = async () => {
-    if (child.exitCode === null) {
-      const exited = new Promise((done) => child.once('exit', done))
-      child.kill('SIGTERM')
-      await exited
-    }
-    rmSync(dataDir, { recursive: true, force: true })
-  }
-  for (let tries = 0; tries < 300; tries++) {
-    try {
-      if ((await fetch(`${origin}/api/health`)).ok) return { origin, outbox, stop }
-    } catch {
-      // not listening yet
-    }
-    await sleep(100)
-  }
-  await stop()
-  throw new Error('the service did not start')
+  return startStandIn({ buildDir, siteDir, host: siteOrigin.host })
 }
 
 async function post(origin, path, body) {
