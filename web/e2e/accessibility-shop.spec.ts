@@ -13,7 +13,7 @@ import {
 } from './accessibility'
 import { simulateNativeHost } from './nativeHost'
 import { E2E_ADMIN_PHONE, E2E_ORIGIN } from './origin'
-import { interfaceReady, lastCodeFor, signIn, startSignedIn } from './session'
+import { idOf, interfaceReady, lastCodeFor, signIn, startSignedIn } from './session'
 
 // Screens wait for the service and a loaded machine answers slowly: a generous wait for every state.
 const expect = baseExpect.configure({ timeout: 15_000 })
@@ -42,14 +42,6 @@ const PHONES = {
 }
 
 const bearer = (token: string) => ({ Authorization: `Bearer ${token}` })
-
-async function idOf(request: APIRequestContext, kind: 'books' | 'packages', title: string): Promise<string> {
-  const answer = await request.get(`/api/${kind}`, { params: { search: title, limit: 20 } })
-  const items = ((await answer.json()) as Record<string, Array<{ id: string; title: string }>>)[kind]
-  const item = items.find((candidate) => candidate.title === title)
-  if (!item) throw new Error(`the demo catalogue has no ${kind} entry "${title}"`)
-  return String(item.id)
-}
 
 /** The first author of a book: the person page to look at. */
 async function authorOf(request: APIRequestContext, bookId: string): Promise<string> {

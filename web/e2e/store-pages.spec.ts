@@ -2,15 +2,7 @@
 // the package-only case, the free book, buying a package from the basket, and
 // charging the wallet from a book whose price is above the balance.
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
-import { signIn, startSignedIn } from './session'
-
-async function idOf(request: APIRequestContext, kind: 'books' | 'packages', title: string): Promise<string> {
-  const answer = await request.get(`/api/${kind}`, { params: { search: title, limit: 20 } })
-  const items = ((await answer.json()) as Record<string, Array<{ id: string; title: string }>>)[kind]
-  const item = items.find((candidate) => candidate.title === title)
-  if (!item) throw new Error(`the demo catalogue has no ${kind} entry "${title}"`)
-  return String(item.id)
-}
+import { idOf, signIn, startSignedIn } from './session'
 
 /** Charge the user's wallet through the sandbox payment page, as a paying browser would. */
 async function fundWallet(request: APIRequestContext, accessToken: string, amount: number): Promise<void> {
