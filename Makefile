@@ -13,7 +13,7 @@ endif
 WEB_SOURCES := $(shell find web/src web/public web/scripts releases -type f 2>/dev/null) \
 	web/index.html web/vite.config.ts web/package.json web/package-lock.json web/tsconfig.json
 
-.PHONY: all setup art build web run test test-host test-service test-web test-e2e bench lint package clean
+.PHONY: all setup art configure build web run test test-host test-service test-web test-e2e bench lint package clean
 all: build
 
 setup:
@@ -41,11 +41,15 @@ web/node_modules/.setup-stamp:
 
 web: setup web/dist/index.html
 
-build: web
+configure: web
 	cmake -S . -B $(BUILD_DIR) -DSITE_ORIGIN=$(SITE_ORIGIN) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
-run: build
+# Only the two programs it starts: the tests and benchmarks are left for `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) -j$$(nproc) --target quillmere quillmere-service
 	@scripts/run $(BUILD_DIR)
 
 # The Debian package of the desktop host, in $(BUILD_DIR)/quillmere-linux-amd64.deb.
