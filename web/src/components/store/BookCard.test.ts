@@ -124,6 +124,15 @@ describe('BookCard', () => {
     expect(packageCard.wrapper.find('img').exists()).toBe(false)
   })
 
+  it.each([
+    ['a tile below the fold', false, { loading: 'lazy', fetchpriority: 'auto' }],
+    ['a first-row tile', true, { loading: 'eager', fetchpriority: 'high' }],
+  ])('fetches the cover of %s as its place asks, at the small copy size', (_name, priority, expected) => {
+    const img = mountCard({ book: book(), priority }).wrapper.get('img')
+    expect({ loading: img.attributes('loading'), fetchpriority: img.attributes('fetchpriority') }).toEqual(expected)
+    expect([img.attributes('width'), img.attributes('height')]).toEqual(['200', '300'])
+  })
+
   it('adds once for two presses within 700 ms, and again after the lock ends', async () => {
     vi.useFakeTimers()
     const { wrapper } = mountCard({ book: book() })
