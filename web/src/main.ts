@@ -10,11 +10,13 @@ import * as environment from './modules/environment'
 import * as guards from './modules/guards'
 import * as i18n from './modules/i18n'
 import * as ripple from './modules/ripple'
+import * as storeAhead from './modules/storeAhead'
 import * as stores from './modules/stores'
 import * as version from './modules/version'
 import './assets/main.css'
 
-const bootSteps = [components, stores, i18n, guards, ripple, analytics, environment, version]
+// storeAhead needs the session (stores) to sign its requests.
+const bootSteps = [components, stores, storeAhead, i18n, guards, ripple, analytics, environment, version]
 
 export const createApp = ViteSSG(App, { routes }, async (context) => {
   for (const step of bootSteps) await step.install(context)

@@ -1,5 +1,5 @@
 // Catalogue calls: books, featured books, the user's library, people and categories.
-import { apiClient } from './client'
+import { apiClient, getData, type GetRequest } from './client'
 import {
   presentParams,
   type BookPage,
@@ -10,14 +10,23 @@ import {
   type PurchaseAnswer,
 } from './types'
 
-export async function listBooks(
+/** One page of the catalogue, as `listBooks` asks for it. */
+export function catalogueRequest(
+  page = 1,
+  limit = 20,
+  search?: string | null,
+  categoryId?: Id | null,
+): GetRequest {
+  return { url: '/books', params: presentParams({ page, limit, search, category_id: categoryId }) }
+}
+
+export function listBooks(
   page = 1,
   limit = 20,
   search?: string | null,
   categoryId?: Id | null,
 ): Promise<BookPage> {
-  const params = presentParams({ page, limit, search, category_id: categoryId })
-  return (await apiClient.get('/books', { params })).data
+  return getData(catalogueRequest(page, limit, search, categoryId))
 }
 
 export async function getFeaturedBooks(limit = 12): Promise<BookRecord[]> {
@@ -36,8 +45,10 @@ export async function getPerson(id: Id): Promise<PersonRecord> {
   return (await apiClient.get(`/people/${id}`)).data
 }
 
-export async function getCategories(): Promise<CategoryRecord[]> {
-  return (await apiClient.get('/books/categories')).data
+export const categoriesRequest: GetRequest = { url: '/books/categories' }
+
+export function getCategories(): Promise<CategoryRecord[]> {
+  return getData(categoriesRequest)
 }
 
 export async function purchaseBook(id: Id): Promise<PurchaseAnswer> {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { InternalAxiosRequestConfig } from 'axios'
 import { BUILD_VERSION } from '@/constants/build'
-import { apiClient, connectSession, errorMessage } from './client'
+import { AHEAD_KEPT_MS, apiClient, connectSession, errorMessage, getAhead, getData } from './client'
 import { bodyOf, fakeHttp, type FakeAnswer } from './testing'
 import type { TokenAnswer } from './types'
 
@@ -255,6 +255,53 @@ describe('token refresh on 401', () => {
     await expect(apiClient.get('/books')).rejects.toMatchObject({ message: 'Network Error' })
     expect(http).toHaveBeenCalledTimes(1)
     expect(session.access).toBe('old-access')
+  })
+})
+
+describe('requests sent ahead', () => {
+  // Each test asks for its own path, so nothing one leaves unclaimed reaches another.
+  const request = (url: string, page = 1) => ({ url, params: { page, limit: 100 } })
+  const answering = () =>
+    fakeHttp((config) => ({ data: { path: pathOf(config), params: config.params, token: bearer(config) ?? null } }))
+
+  it('hands a request sent ahead to the first matching call only, whatever the order of its query', async () => {
+    const adapter = answering()
+    getAhead(request('/first'))
+    getAhead(request('/first'))
+    const taken = await getData({ url: '/first', params: { limit: 100, page: 1 } })
+    expect(taken).toEqual({ path: '/first', params: { page: 1, limit: 100 }, token: null })
+    expect(adapter).toHaveBeenCalledTimes(1)
+    await getData(request('/first'))
+    expect(adapter).toHaveBeenCalledTimes(2)
+  })
+
+  it.each([
+    ['another query', '/query', () => request('/query', 2)],
+    ['another session', '/session', () => (signIn('other-access'), request('/session'))],
+  ])('asks again for %s', async (_name, url, differently) => {
+    const adapter = answering()
+    getAhead(request(url))
+    await getData(differently())
+    expect(adapter).toHaveBeenCalledTimes(2)
+  })
+
+  it('hands a failure to the caller', async () => {
+    fakeHttp(() => ({ status: 500 }))
+    getAhead(request('/failing'))
+    await expect(getData(request('/failing'))).rejects.toMatchObject({ response: { status: 500 } })
+  })
+
+  it('drops an answer nobody took in time', async () => {
+    vi.useFakeTimers()
+    try {
+      const adapter = answering()
+      getAhead(request('/late'))
+      await vi.advanceTimersByTimeAsync(AHEAD_KEPT_MS)
+      await getData(request('/late'))
+      expect(adapter).toHaveBeenCalledTimes(2)
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })
 

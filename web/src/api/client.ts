@@ -8,6 +8,7 @@
 //
 //   connectSession({ tokens, signOut, currentLocale, updateRequired })
 //   const { data } = await apiClient.get('/books', { params: { page: 1 } })
+//   getAhead({ url: '/books', params })   // later: await getData({ url: '/books', params })
 import axios, {
   AxiosHeaders,
   type AxiosError,
@@ -112,6 +113,54 @@ export function renewAccessToken(): Promise<string> {
     pendingRefresh = null
   })
   return pendingRefresh
+}
+
+/** A GET request: path below the API base and its query. */
+export interface GetRequest {
+  url: string
+  params?: Record<string, unknown>
+}
+
+/** Answers started by `getAhead` and not yet taken, by request and session. */
+const aheadAnswers = new Map<string, Promise<unknown>>()
+
+/** How long an answer nobody took is kept: a screen that asks later than this gets a fresh one. */
+export const AHEAD_KEPT_MS = 10_000
+
+function aheadKey({ url, params = {} }: GetRequest): string {
+  const query = Object.entries(params)
+    .map(([name, value]): [string, string] => [name, String(value)])
+    .sort(([a], [b]) => a.localeCompare(b))
+  // The token is part of the key: an answer fetched for one session is never handed to another.
+  return `${session.tokens.accessToken() ?? ''} ${url}?${new URLSearchParams(query)}`
+}
+
+/**
+ * Send a GET now for a screen whose code is still loading; the screen's own
+ * `getData` for the same request takes this answer (once) instead of asking again.
+ */
+export function getAhead(request: GetRequest): void {
+  const key = aheadKey(request)
+  if (aheadAnswers.has(key)) return
+  const answer = apiClient.get(request.url, { params: request.params }).then((response) => response.data)
+  aheadAnswers.set(key, answer)
+  const expire = () =>
+    setTimeout(() => {
+      if (aheadAnswers.get(key) === answer) aheadAnswers.delete(key)
+    }, AHEAD_KEPT_MS)
+  // A failure is the taker's to handle; untaken, it is only dropped.
+  answer.then(expire, expire)
+}
+
+/** The body of a GET answer: the one `getAhead` started for the same request, else a new request. */
+export function getData<T>(request: GetRequest): Promise<T> {
+  const key = aheadKey(request)
+  const started = aheadAnswers.get(key)
+  if (started) {
+    aheadAnswers.delete(key)
+    return started as Promise<T>
+  }
+  return apiClient.get<T>(request.url, { params: request.params }).then((response) => response.data)
 }
 
 /** Forget the session and load the sign-in page afresh (every store rebuilds from empty storage). */

@@ -1,5 +1,5 @@
 // Package calls: list, one package with its books, purchase.
-import { apiClient } from './client'
+import { apiClient, getData, type GetRequest } from './client'
 import { presentParams, type Id, type PackageRecord, type PurchaseAnswer } from './types'
 
 export interface PackageFilter {
@@ -8,13 +8,18 @@ export interface PackageFilter {
   categoryId?: Id | null
 }
 
-export async function listPackages(filter: PackageFilter = {}): Promise<{ packages: PackageRecord[] }> {
+/** The package list for a filter, as `listPackages` asks for it. */
+export function packagesRequest(filter: PackageFilter = {}): GetRequest {
   const params = presentParams({
     search: filter.search,
     book_id: filter.bookId,
     category_id: filter.categoryId,
   })
-  return (await apiClient.get('/packages', { params })).data
+  return { url: '/packages', params }
+}
+
+export function listPackages(filter: PackageFilter = {}): Promise<{ packages: PackageRecord[] }> {
+  return getData(packagesRequest(filter))
 }
 
 export async function getPackage(id: Id): Promise<PackageRecord> {
