@@ -71,6 +71,10 @@ const AUTH_ENDPOINT = /\/auth\/(otp|login|register|refresh)(\/|$)/
 export const apiClient = axios.create({
   baseURL: API_BASE,
   headers: { 'Content-Type': 'application/json' },
+  // The service signs requests by bearer token and sets no XSRF cookie. Looking
+  // for one goes through the browser's asynchronous cookie store, which while a
+  // page is loading held every request back until the load event.
+  withXSRFToken: false,
 })
 
 apiClient.interceptors.request.use((config) => {
