@@ -96,6 +96,7 @@ describe('getters', () => {
 
   it.each([
     [{ phone: '0912', email: 'a@b' }, '0912'],
+    [{ phone: '989121234567', email: 'a@b' }, '09121234567'],
     [{ phone: '', email: 'a@b' }, 'a@b'],
     [{ phone: null, email: null }, null],
   ])('identifies %j as %j', (user, expected) => {

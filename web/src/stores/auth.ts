@@ -16,6 +16,7 @@ import type { OtpAnswer, RefreshAnswer, TokenAnswer, UserRecord } from '@/api/ty
 import { getClientPlatform } from '@/platform'
 import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
+import { formatPhone } from '@/utils/format'
 
 /** Local storage keys of the signed-in state. */
 export const ACCESS_TOKEN_KEY = 'access_token'
@@ -101,8 +102,10 @@ export const useAuthStore = defineStore('auth', {
     userEmail: (state): string | null =>
       textOrNull(state.user?.email) ?? textOrNull(decodeJwtPayload(state.token)?.email),
     displayName: (state): string | null => (state.user?.name ?? '').trim() || null,
-    displayIdentifier: (state): string | null =>
-      textOrNull(state.user?.phone) ?? textOrNull(state.user?.email),
+    displayIdentifier: (state): string | null => {
+      const phone = textOrNull(state.user?.phone)
+      return phone ? formatPhone(phone) : textOrNull(state.user?.email)
+    },
     avatarInitial: (state): string =>
       firstLetter(state.user?.name) ??
       firstLetter(state.user?.phone) ??

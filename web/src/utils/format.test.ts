@@ -7,6 +7,7 @@ import {
   formatMoney,
   formatMonthDay,
   formatNumber,
+  formatPhone,
   formatRelativeTime,
   localeTag,
 } from './format'
@@ -15,6 +16,19 @@ afterEach(() => setI18nLocale('fa'))
 
 // Local wall-clock time, so the expectations hold in any time zone.
 const NOV_27_0905 = new Date(2026, 10, 27, 9, 5)
+
+describe('phone numbers', () => {
+  it.each([
+    ['989121234567', '09121234567'],
+    ['+98 912 123 4567', '09121234567'],
+    ['09121234567', '09121234567'], // already local
+    ['98912123456', '98912123456'], // 11 digits beginning 98 stay as stored
+    ['447700900123', '447700900123'], // 12 digits of another country
+    ['', ''],
+  ])('%j shows as %j', (stored, shown) => {
+    expect(formatPhone(stored)).toBe(shown)
+  })
+})
 
 describe('money', () => {
   it.each([

@@ -1,4 +1,4 @@
-// Shared formatters for money, numbers and dates.
+// Shared formatters for money, numbers, phone numbers and dates.
 //
 // Money is a whole number of Rials, written with the runtime's default digit
 // grouping, a space and the catalogue word for Rial. Numbers and dates that
@@ -69,6 +69,17 @@ export function formatNumber(
 ): string {
   const n = toFiniteNumber(value)
   return code === 'fa' ? new Intl.NumberFormat(PERSIAN_TAG).format(n) : String(n)
+}
+
+/**
+ * A stored phone number as its owner writes it at home: 12 digits beginning with
+ * 98 (the service's form, with or without "+" and spaces) become 0 and the last
+ * 10 digits ("989121234567" → "09121234567"); anything else stays as stored.
+ * For display only: what is stored and sent keeps the service's form.
+ */
+export function formatPhone(phone: string): string {
+  const digits = phone.replace(/\D/g, '')
+  return digits.length === 12 && digits.startsWith('98') ? `0${digits.slice(2)}` : phone
 }
 
 /** Parse a time stamp; null when missing or not a valid date. */

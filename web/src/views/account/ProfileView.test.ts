@@ -137,6 +137,13 @@ describe('ProfileView', () => {
     expect(wrapper.get('[data-testid="profile-balance"]').text()).toBe('1,250,000 Rial')
   })
 
+  it('shows a stored phone in its local form and stores it unchanged', async () => {
+    const { wrapper, auth } = await openProfile(user({ phone: '989121234567' }))
+    expect((wrapper.get('[data-testid="profile-phone"]').element as HTMLInputElement).value).toBe('09121234567')
+    expect(wrapper.get('[data-testid="profile-identifier"]').text()).toBe('09121234567')
+    expect(auth.user?.phone).toBe('989121234567')
+  })
+
   it('shows "—" for a missing phone and the e-mail as the identifier', async () => {
     const { wrapper } = await openProfile(user({ phone: null }))
     expect((wrapper.get('[data-testid="profile-phone"]').element as HTMLInputElement).value).toBe('—')
