@@ -103,6 +103,7 @@ describe('BookStoreView', () => {
     })
     listPackages.mockRejectedValue(new Error('down'))
     const { wrapper } = await openStore('/books')
+    expect(wrapper.get('[role="group"]').attributes('aria-label')).toBe('Sort by')
     await wrapper.get('[data-sort="price-asc"]').trigger('click')
     expect(cards(wrapper)).toEqual(['book:2', 'book:1'])
   })
