@@ -153,11 +153,14 @@ describe('DashboardLayout', () => {
     const { wrapper, router } = await openAt('/books/12', user({ role: 'admin' }))
     await flushPromises()
     expect(find('page-title')?.textContent).toBe('Book Detail')
+    // The book's own title is the page's heading there.
+    expect(find('page-title')?.tagName).toBe('P')
     expect(document.querySelector('[data-testid="sidebar"] a[href="/admin"]')).not.toBeNull()
     expect(document.querySelector('[data-testid="bottom-nav"] a[href="/admin/books"]')).not.toBeNull()
     await router.push('/wallet')
     await flushPromises()
     expect(find('page-title')?.textContent).toBe('Wallet')
+    expect(find('page-title')?.tagName).toBe('H1')
     wrapper.unmount()
   })
 

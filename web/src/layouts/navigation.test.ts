@@ -6,6 +6,7 @@ import {
   dashboardTitleKey,
   isAdminBottomItemActive,
   isBottomItemActive,
+  screenHasOwnHeading,
   sidebarItems,
 } from './navigation'
 
@@ -75,6 +76,17 @@ describe('titles and badges', () => {
     ['/constructor', 'app.title'],
   ])('the dashboard titles %s with %s', (path, key) => {
     expect(dashboardTitleKey(path)).toBe(key)
+  })
+
+  it.each([
+    ['/books/12', true],
+    ['/packages/3', true],
+    ['/people/4', true],
+    ['/books', false],
+    ['/cart', false],
+    ['/profile', false],
+  ])('the screen at %s heads itself: %s', (path, own) => {
+    expect(screenHasOwnHeading(path)).toBe(own)
   })
 
   it.each([

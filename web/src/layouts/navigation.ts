@@ -131,6 +131,15 @@ export function dashboardTitleKey(path: string): string {
   return 'app.title'
 }
 
+/**
+ * Whether the screen at a path heads itself with its record's name (a book, a
+ * package, a person): the dashboard's page title is then plain text, so the
+ * page keeps one level-one heading.
+ */
+export function screenHasOwnHeading(path: string): boolean {
+  return [paths.book(''), paths.package(''), paths.person('')].some((prefix) => path.startsWith(prefix))
+}
+
 /** Badge text for a count: nothing at 0 or below, the number up to 9, "9+" above. */
 export function badgeText(count: number): string {
   if (!(count > 0)) return ''
