@@ -28,7 +28,10 @@ test.describe('profile', () => {
     await expect(page.getByTestId('save-notice')).toHaveText('Profile saved')
     await expect(page.getByTestId('account-card')).toContainText('Maryam Karimi')
     await expect(page.getByTestId('profile-name')).toHaveText('Maryam Karimi')
-    await expect(page.getByTestId('profile-phone')).toHaveValue(/9125550101$/)
+    // The number shows as typed at sign-in, not in the stored 98… form.
+    await expect(page.getByTestId('profile-phone')).toHaveValue('09125550101')
+    await expect(page.getByTestId('profile-identifier')).toHaveText('09125550101')
+    await expect(page.getByTestId('account-card')).toContainText('09125550101')
   })
 
   test('an avatar uploads; a refused one shows its message and keeps the preview', async ({

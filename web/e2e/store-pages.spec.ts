@@ -43,9 +43,12 @@ test.describe('book and package pages', () => {
     await expect(actions.locator('a, button')).toHaveCount(2)
     await expect(actions.getByTestId('book-preview')).toBeVisible()
     await expect(page.getByTestId('book-price')).toContainText('Purchase only through a package')
+    // One level-one heading per page, the record's own title (the page title above it is plain text).
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Clinical Case Companion')
     await actions.getByTestId('book-view-package').click()
     await expect(page).toHaveURL(new RegExp(`/packages/${packageId}$`))
     await expect(page.getByTestId('package-title')).toHaveText('Restorative Essentials')
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Restorative Essentials')
     await expect(page.getByTestId('package-book')).toHaveCount(3)
   })
 
