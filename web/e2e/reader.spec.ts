@@ -1,17 +1,9 @@
 // The page reader against the real service: owned books open at the saved
 // page and page by keys and buttons; a preview stops at its last page; a book
 // without a preview asks to be bought.
-import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
+import { expect, test, type Page } from '@playwright/test'
 import { buyBooks, saveReadingPosition } from './purchases'
-import { signIn, startSignedIn } from './session'
-
-async function bookId(request: APIRequestContext, title: string): Promise<number> {
-  const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
-  const { books } = (await answer.json()) as { books: { id: string; title: string }[] }
-  const book = books.find((entry) => entry.title === title)
-  if (!book) throw new Error(`no demo book "${title}"`)
-  return Number(book.id)
-}
+import { idOf, signIn, startSignedIn } from './session'
 
 async function inEnglish(page: Page) {
   await page.addInitScript(() => localStorage.setItem('locale', 'en'))
@@ -49,7 +41,7 @@ test.describe('page reader', () => {
     const errors: string[] = []
     page.on('pageerror', (error) => errors.push(error.message))
     const reader = await signIn(request, '09125550501', 'Reader Owner')
-    const atlas = await bookId(request, 'Dental Anatomy Atlas')
+    const atlas = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
     await buyBooks(request, reader, [atlas])
     await saveReadingPosition(request, reader, atlas, 6)
     await startSignedIn(page, reader)
@@ -92,12 +84,40 @@ test.describe('page reader', () => {
     expect(errors).toEqual([])
   })
 
+  test('at zoom 100 the page fits beside the open contents panel without sideways scrolling', async ({
+    page,
+    request,
+  }) => {
+    const reader = await signIn(request, '09125551110', 'Panel Reader')
+    const atlas = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
+    await buyBooks(request, reader, [atlas])
+    await startSignedIn(page, reader)
+    await inEnglish(page)
+
+    await page.goto(`/reader/${atlas}`)
+    await expectPageShown(page, 1)
+    await page.getByTestId('reader-contents-toggle').click()
+    await expect(page.getByTestId('reader-contents')).toBeVisible()
+    // The page narrows to the room left beside the panel, inside the scroller's padding.
+    const scroller = page.getByTestId('reader-scroller')
+    await expect
+      .poll(
+        () =>
+          scroller.evaluate((el) => {
+            const box = el.querySelector('[data-testid="reader-page"]')!.getBoundingClientRect()
+            return { overflow: el.scrollWidth - el.clientWidth, fills: box.width > el.clientWidth - 40 }
+          }),
+        OPENING,
+      )
+      .toEqual({ overflow: 0, fills: true })
+  })
+
   test('a reader without the book sees the preview banner and cannot pass the last preview page', async ({
     page,
     request,
   }) => {
     const visitor = await signIn(request, '09125550502', 'Preview Reader')
-    const atlas = await bookId(request, 'Dental Anatomy Atlas')
+    const atlas = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
     await startSignedIn(page, visitor)
     await inEnglish(page)
 
@@ -119,7 +139,7 @@ test.describe('page reader', () => {
 
   test('a book without a preview shows the purchase link', async ({ page, request }) => {
     const visitor = await signIn(request, '09125550503', 'No Preview Reader')
-    const biomechanics = await bookId(request, 'Orthodontic Biomechanics')
+    const biomechanics = Number(await idOf(request, 'books', 'Orthodontic Biomechanics'))
     await startSignedIn(page, visitor)
     await inEnglish(page)
 

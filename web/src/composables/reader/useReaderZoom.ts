@@ -5,6 +5,12 @@ import { computed, nextTick } from 'vue'
 import type { ReaderState } from './readerState'
 import { clampZoom, fitSize, focusFractions, pageLayout, scrollForFocus, ZOOM_STEP } from './zoom'
 
+/** The scroller's width inside its padding, so that a page at zoom 100 never overflows it. */
+function innerWidth(scroller: HTMLElement): number {
+  const style = getComputedStyle(scroller)
+  return scroller.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0)
+}
+
 export function useReaderZoom(state: ReaderState) {
   let naturalSize: { width: number; height: number } | null = null
 
@@ -13,7 +19,7 @@ export function useReaderZoom(state: ReaderState) {
   function refit() {
     if (!naturalSize) return
     const scroller = state.pageScrollEl.value
-    const available = scroller ? scroller.clientWidth - 8 : window.innerWidth
+    const available = scroller ? innerWidth(scroller) : window.innerWidth
     state.fitSize.value = fitSize(available, naturalSize.width, naturalSize.height)
   }
 
