@@ -4,7 +4,7 @@
 import { expect, type APIRequestContext, type Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE, E2E_ORIGIN } from './origin'
 import { buyBooks } from './purchases'
-import { signIn } from './session'
+import { idOf, signIn } from './session'
 
 export type Session = Awaited<ReturnType<typeof signIn>>
 
@@ -31,14 +31,6 @@ export interface Journey {
 
 /** The reader waits for the book, the library and a first render by the service: slow on a loaded machine. */
 export const SLOW = { timeout: 30_000 }
-
-async function bookId(request: APIRequestContext, title: string): Promise<number> {
-  const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
-  const { books } = (await answer.json()) as { books: { id: string; title: string }[] }
-  const book = books.find((entry) => entry.title === title)
-  if (!book) throw new Error(`no demo book "${title}"`)
-  return Number(book.id)
-}
 
 export async function pageShown(page: Page): Promise<void> {
   const image = page.getByTestId('reader-page').locator('img').first()
@@ -183,8 +175,8 @@ export async function prepareWorld(
   const request = await newContext({ baseURL: E2E_ORIGIN })
   const reader = await signIn(request, '09125550950', 'Accessible Reader')
   const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
-  const owned = await bookId(request, 'Dental Anatomy Atlas')
-  const previewed = await bookId(request, 'Endodontics in Practice')
+  const owned = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
+  const previewed = Number(await idOf(request, 'books', 'Endodontics in Practice'))
   const headers = { Authorization: `Bearer ${reader.access_token}` }
   // A worker started again after a failure finds the book already bought.
   const library = (await (await request.get('/api/books/my-library', { headers })).json()) as {
