@@ -60,6 +60,9 @@ async function adminBook(request: APIRequestContext, token: string, title: strin
   return books.find((book) => book.title === title)
 }
 
+/** The console loads its book list after the screen shows: slow on a loaded machine. */
+const LIST_LOADED = { timeout: 20_000 }
+
 test.describe('admin book screen', () => {
   test.describe.configure({ timeout: 120_000 })
 
@@ -84,7 +87,7 @@ test.describe('admin book screen', () => {
     await page.addInitScript(() => localStorage.setItem('locale', 'en'))
     await page.setViewportSize({ width: 1280, height: 900 })
     await page.goto('/admin/books')
-    await expect(page.getByTestId('book-table')).toBeVisible()
+    await expect(page.getByTestId('book-table')).toBeVisible(LIST_LOADED)
 
     const title = `Atlas of Endodontics ${Date.now()}`
     await page.getByTestId('new-book').click()
@@ -228,7 +231,7 @@ test.describe('admin book screen', () => {
     await page.addInitScript(() => localStorage.setItem('locale', 'en'))
     await page.setViewportSize({ width: 420, height: 860 })
     await page.goto('/admin/books')
-    await expect(page.getByTestId('book-cards')).toBeVisible()
+    await expect(page.getByTestId('book-cards')).toBeVisible(LIST_LOADED)
     await throttleUploads(page, 20_000)
     const row = page.getByTestId('book-row').filter({ hasText: title })
     const chooser = page.waitForEvent('filechooser')
