@@ -232,7 +232,8 @@ test.describe('admin book screen', () => {
     await page.setViewportSize({ width: 420, height: 860 })
     await page.goto('/admin/books')
     await expect(page.getByTestId('book-cards')).toBeVisible(LIST_LOADED)
-    await throttleUploads(page, 20_000)
+    // Slow enough that the upload is still sending when the click lands on a loaded machine.
+    await throttleUploads(page, 3_000)
     const row = page.getByTestId('book-row').filter({ hasText: title })
     const chooser = page.waitForEvent('filechooser')
     await row.getByRole('button', { name: 'Upload PDF' }).click()
