@@ -2,4 +2,6 @@
 import { loadCatalogueSection, loadLocaleMessages } from '@/plugins/i18n'
 
 await loadLocaleMessages('en')
-await Promise.all([loadCatalogueSection('admin'), loadCatalogueSection('pages')])
+await Promise.all(
+  (['admin', 'pages', 'account', 'reader', 'intro'] as const).map((section) => loadCatalogueSection(section)),
+)

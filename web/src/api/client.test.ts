@@ -262,7 +262,9 @@ describe('requests sent ahead', () => {
   // Each test asks for its own path, so nothing one leaves unclaimed reaches another.
   const request = (url: string, page = 1) => ({ url, params: { page, limit: 100 } })
   const answering = () =>
-    fakeHttp((config) => ({ data: { path: pathOf(config), params: config.params, token: bearer(config) ?? null } }))
+    fakeHttp((config) => ({
+      data: { path: pathOf(config), params: config.params, token: bearer(config) ?? null },
+    }))
 
   it('hands a request sent ahead to the first matching call only, whatever the order of its query', async () => {
     const adapter = answering()

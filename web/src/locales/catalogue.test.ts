@@ -1,15 +1,21 @@
 import { describe, expect, it } from 'vitest'
 import { createI18n } from 'vue-i18n'
+import accountEn from './account.en.json'
+import accountFa from './account.fa.json'
 import adminEn from './admin.en.json'
 import adminFa from './admin.fa.json'
 import mainEn from './en.json'
 import mainFa from './fa.json'
 import pagesEn from './pages.en.json'
 import pagesFa from './pages.fa.json'
+import introEn from './intro.en.json'
+import introFa from './intro.fa.json'
+import readerEn from './reader.en.json'
+import readerFa from './reader.fa.json'
 
 // Each language's catalogue is its main part and its sections, loaded apart at run time.
-const en = { ...mainEn, ...adminEn, ...pagesEn }
-const fa = { ...mainFa, ...adminFa, ...pagesFa }
+const en = { ...mainEn, ...adminEn, ...pagesEn, ...accountEn, ...readerEn, ...introEn }
+const fa = { ...mainFa, ...adminFa, ...pagesFa, ...accountFa, ...readerFa, ...introFa }
 
 type Tree = { [key: string]: string | Tree }
 
@@ -173,6 +179,9 @@ describe('message catalogues', () => {
     ['main', mainEn, mainFa],
     ['admin', adminEn, adminFa],
     ['pages', pagesEn, pagesFa],
+    ['account', accountEn, accountFa],
+    ['reader', readerEn, readerFa],
+    ['intro', introEn, introFa],
   ])('keep the %s part of both languages to the same groups', (_part, english, persian) => {
     expect(Object.keys(persian).sort()).toEqual(Object.keys(english).sort())
   })

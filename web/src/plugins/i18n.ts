@@ -5,9 +5,10 @@
 // The catalogues are JSON (src/locales), compiled into message functions when
 // the interface is built, so the message compiler is not shipped. Persian, the
 // language of the prerendered pages, is part of the first load; English is
-// fetched when it is first needed (`loadLocaleMessages`). The console's texts
-// and the public pages' long texts are separate sections, fetched with the
-// routes that read them (`withCatalogueSection`).
+// fetched when it is first needed (`loadLocaleMessages`). The texts that the
+// store page never shows (the console's, the public pages' long texts, the
+// account and wallet screens', the reader's and the app introduction's) are
+// separate sections, fetched with the routes that read them (`withCatalogueSection`).
 // In the texts {name} is a placeholder, and the characters @ | { } must be
 // written as literals such as {'@'} when meant as text.
 //
@@ -50,8 +51,12 @@ export const i18n = createI18n<[MessageSchema], string, false>({
 type Messages = { default: Record<string, unknown> }
 type CatalogueLanguage = (typeof SUPPORTED_LOCALES)[number]
 
-/** Parts of a catalogue that only some screens read: the console's texts and the public pages'. */
-export type CatalogueSection = 'admin' | 'pages'
+/**
+ * Parts of a catalogue that only some screens read: the console's texts, the
+ * public pages', the account's (wallet, profile, apps), the reader's (with the
+ * bookmarks) and the app introduction's.
+ */
+export type CatalogueSection = 'admin' | 'pages' | 'account' | 'reader' | 'intro'
 
 /** Where each part lives; the main Persian part is already in the first load. */
 const CATALOGUE_PARTS: Record<
@@ -62,11 +67,17 @@ const CATALOGUE_PARTS: Record<
     main: async () => ({ default: fa }),
     admin: () => import('@/locales/admin.fa.json'),
     pages: () => import('@/locales/pages.fa.json'),
+    account: () => import('@/locales/account.fa.json'),
+    reader: () => import('@/locales/reader.fa.json'),
+    intro: () => import('@/locales/intro.fa.json'),
   },
   en: {
     main: () => import('@/locales/en.json'),
     admin: () => import('@/locales/admin.en.json'),
     pages: () => import('@/locales/pages.en.json'),
+    account: () => import('@/locales/account.en.json'),
+    reader: () => import('@/locales/reader.en.json'),
+    intro: () => import('@/locales/intro.en.json'),
   },
 }
 

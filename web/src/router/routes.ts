@@ -32,7 +32,7 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/intro',
     name: 'AppIntro',
-    component: () => import('@/views/intro/AppIntroView.vue'),
+    component: () => withCatalogueSection('intro', import('@/views/intro/AppIntroView.vue')),
     meta: { guest: true, nativeOnly: true, title: 'intro' },
   },
   {
@@ -72,14 +72,14 @@ export const routes: RouteRecordRaw[] = [
       {
         path: '/books/:id',
         name: 'BookDetail',
-        component: () => import('@/views/store/BookDetailView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/store/BookDetailView.vue')),
         meta: { title: 'bookDetail' },
       },
       { path: '/packages', redirect: '/books' },
       {
         path: '/packages/:id',
         name: 'PackageDetail',
-        component: () => import('@/views/store/PackageDetailView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/store/PackageDetailView.vue')),
         meta: { title: 'packageDetail' },
       },
       {
@@ -97,31 +97,31 @@ export const routes: RouteRecordRaw[] = [
       {
         path: '/cart',
         name: 'Cart',
-        component: () => import('@/views/cart/CartView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/cart/CartView.vue')),
         meta: { auth: true, title: 'cart' },
       },
       {
         path: '/wallet',
         name: 'Wallet',
-        component: () => import('@/views/wallet/WalletView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/wallet/WalletView.vue')),
         meta: { auth: true, title: 'wallet' },
       },
       {
         path: '/bookmarks',
         name: 'Bookmarks',
-        component: () => import('@/views/library/BookmarksView.vue'),
+        component: () => withCatalogueSection('reader', import('@/views/library/BookmarksView.vue')),
         meta: { auth: true, title: 'bookmarks' },
       },
       {
         path: '/profile',
         name: 'Profile',
-        component: () => import('@/views/account/ProfileView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/account/ProfileView.vue')),
         meta: { auth: true, title: 'profile' },
       },
       {
         path: '/apps',
         name: 'AppsDownload',
-        component: () => import('@/views/apps/AppsDownloadView.vue'),
+        component: () => withCatalogueSection('account', import('@/views/apps/AppsDownloadView.vue')),
         meta: { auth: true, title: 'apps' },
       },
     ],
@@ -129,7 +129,7 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/reader/:id',
     name: 'Reader',
-    component: () => import('@/views/reader/ReaderView.vue'),
+    component: () => withCatalogueSection('reader', import('@/views/reader/ReaderView.vue')),
     meta: { auth: true, title: 'reader' },
   },
   {
