@@ -3,19 +3,13 @@
 // platform and the last-opened and purchase times.
 import type { AdminUserRecord } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { formatDate, formatDateTime, type DateInput } from '@/utils/format'
+import { formatDate, formatDateTime, formatPhone, type DateInput } from '@/utils/format'
 
 type Person = Pick<AdminUserRecord, 'name' | 'phone' | 'email'>
 
-/**
- * A stored phone as the console shows it: 12 digits beginning with 98 become 0
- * and the last 10 digits ("+98 912 345 6789" → "09123456789"); anything else
- * stays as stored; no phone is "—".
- */
+/** A stored phone as the console shows it: in its local form, and "—" when there is none. */
 export function displayPhone(phone: string | null | undefined): string {
-  if (!phone) return '—'
-  const digits = phone.replace(/\D/g, '')
-  return digits.length === 12 && digits.startsWith('98') ? `0${digits.slice(2)}` : phone
+  return phone ? formatPhone(phone) : '—'
 }
 
 /** Who a confirmation names: the display phone, else the e-mail, else the name, else "—". */
