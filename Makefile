@@ -57,7 +57,7 @@ package: build
 	cmake --build $(BUILD_DIR) --target package
 
 # Every layer runs even when an earlier one fails; the summary decides the exit status.
-test: build web/dist-e2e/index.html
+test: lint build web/dist-e2e/index.html
 	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
 	-@$(MAKE) --no-print-directory test-ctest
 	-@$(MAKE) --no-print-directory test-web
@@ -85,8 +85,9 @@ test-e2e:
 bench: build
 	@scripts/bench $(BUILD_DIR)
 
+# Layer rules and code checks, the formatting and the types of the interface.
 lint: setup
-	cd web && npx eslint . && npx vue-tsc --noEmit
+	cd web && npx eslint . && npx prettier --check . && npx vue-tsc --noEmit
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist web/dist-e2e $(ART_STAMP)

@@ -14,9 +14,9 @@ const runs = Number(process.argv[2] ?? 300)
 const bundle = await esbuild.build({
   stdin: {
     contents: `
-      export * from './src/components/reader/annotations/annotationRecords'
-      export * from './src/components/reader/annotations/eraser'
-      export * from './src/components/reader/annotations/strokePaths'`,
+      export * from './src/domain/reader/annotationRecords'
+      export * from './src/domain/reader/eraser'
+      export * from './src/domain/reader/strokePaths'`,
     resolveDir: web,
     loader: 'ts',
   },

@@ -25,7 +25,11 @@ export async function useLook(page: Page, look: Look): Promise<void> {
  * Scans the page as it stands and fails with one line per serious or critical
  * violation: the rule, its help text and the elements it found.
  */
-export async function expectNoSeriousViolations(page: Page, where: string, exclude: string[] = []): Promise<void> {
+export async function expectNoSeriousViolations(
+  page: Page,
+  where: string,
+  exclude: string[] = [],
+): Promise<void> {
   let scan = new AxeBuilder({ page }).withTags(WCAG_TAGS)
   for (const selector of exclude) scan = scan.exclude(selector)
   const { violations } = await scan.analyze()

@@ -304,7 +304,8 @@ test.describe('admin console: reports', () => {
     // The unfiltered report may show the same total; wait for the search's own answer.
     const searched = page.waitForResponse(
       (answer) =>
-        answer.url().includes('/api/admin/purchases') && new URL(answer.url()).searchParams.get('q') === buyers,
+        answer.url().includes('/api/admin/purchases') &&
+        new URL(answer.url()).searchParams.get('q') === buyers,
     )
     await page.getByRole('searchbox').fill(buyers)
     await searched

@@ -9,7 +9,9 @@ type Session = Awaited<ReturnType<typeof signIn>>
 
 async function packageNamed(request: APIRequestContext, title: string) {
   const answer = await request.get('/api/packages', { params: { search: title } })
-  const { packages } = (await answer.json()) as { packages: { id: string; title: string; book_ids: string[] }[] }
+  const { packages } = (await answer.json()) as {
+    packages: { id: string; title: string; book_ids: string[] }[]
+  }
   const found = packages.find((entry) => entry.title === title)
   if (!found) throw new Error(`no demo package "${title}"`)
   return found

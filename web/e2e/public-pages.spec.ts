@@ -38,8 +38,14 @@ test.describe('prerendered pages without scripts', () => {
 })
 
 test.describe('front page', () => {
-  test('shows featured books that lead to their pages, and switches to English', async ({ page, request }) => {
-    const featured = (await (await request.get('/api/books/featured?limit=12')).json()) as { id: number; title: string }[]
+  test('shows featured books that lead to their pages, and switches to English', async ({
+    page,
+    request,
+  }) => {
+    const featured = (await (await request.get('/api/books/featured?limit=12')).json()) as {
+      id: number
+      title: string
+    }[]
     expect(featured.length).toBeGreaterThan(0)
 
     await page.goto('/')
@@ -65,7 +71,10 @@ test.describe('front page', () => {
     await page.goto('/terms')
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Terms & Conditions')
     await expect(page.locator('article section')).toHaveCount(7)
-    await page.getByRole('link', { name: /Privacy/ }).first().click()
+    await page
+      .getByRole('link', { name: /Privacy/ })
+      .first()
+      .click()
     await expect(page).toHaveURL(/#privacy$/)
   })
 })

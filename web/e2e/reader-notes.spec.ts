@@ -28,9 +28,12 @@ async function openReader(page: Page, path: string, pageNumber: number) {
   const box = page.locator(`[data-testid="reader-page"][data-page="${pageNumber}"]`)
   await expect(box).toHaveCount(1, { timeout: 20_000 })
   await expect
-    .poll(() => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth), {
-      timeout: 20_000,
-    })
+    .poll(
+      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
+      {
+        timeout: 20_000,
+      },
+    )
     .toBeGreaterThan(0)
   return box
 }
@@ -38,7 +41,8 @@ async function openReader(page: Page, path: string, pageNumber: number) {
 /** Drag across the page box from one page-percent point to another in small steps. */
 async function drag(page: Page, box: Locator, from: [number, number], to: [number, number]) {
   const rect = (await box.boundingBox())!
-  const at = ([x, y]: [number, number]) => [rect.x + (rect.width * x) / 100, rect.y + (rect.height * y) / 100] as const
+  const at = ([x, y]: [number, number]) =>
+    [rect.x + (rect.width * x) / 100, rect.y + (rect.height * y) / 100] as const
   await page.mouse.move(...at(from))
   await page.mouse.down()
   await page.mouse.move(...at(to), { steps: 12 })
@@ -60,7 +64,10 @@ test.beforeEach(async ({ page }) => {
   await page.setViewportSize({ width: 1100, height: 800 })
 })
 
-test('strokes, an erased middle and a note are there again after reopening the book', async ({ page, request }) => {
+test('strokes, an erased middle and a note are there again after reopening the book', async ({
+  page,
+  request,
+}) => {
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
   const reader = await signIn(request, '09125550401', 'Note Taker')
@@ -96,11 +103,17 @@ test('strokes, an erased middle and a note are there again after reopening the b
   await page.getByTestId('toolbar-done').click()
   // Everything is on the service once the flush has run: marker, the cut pen line and the note.
   await expect
-    .poll(async () => (await savedHighlights(request, reader, book)).map((record) => JSON.parse(record.text).type).sort(), {
-      timeout: 15_000,
-    })
+    .poll(
+      async () =>
+        (await savedHighlights(request, reader, book)).map((record) => JSON.parse(record.text).type).sort(),
+      {
+        timeout: 15_000,
+      },
+    )
     .toEqual(['pen', 'pen', 'text'])
-  const cut = (await savedHighlights(request, reader, book)).find((record) => JSON.parse(record.text).brush === 'pen')!
+  const cut = (await savedHighlights(request, reader, book)).find(
+    (record) => JSON.parse(record.text).brush === 'pen',
+  )!
   expect(JSON.parse(cut.text).segments).toHaveLength(2)
 
   const reopened = await openReader(page, `/reader/${book}?page=3`, 3)
@@ -110,7 +123,10 @@ test('strokes, an erased middle and a note are there again after reopening the b
   expect(errors).toEqual([])
 })
 
-test('a page bookmarked with b is found in the contents panel and on the bookmarks screen', async ({ page, request }) => {
+test('a page bookmarked with b is found in the contents panel and on the bookmarks screen', async ({
+  page,
+  request,
+}) => {
   const reader = await signIn(request, '09125550402', 'Bookmark Keeper')
   const book = await demoBook(request, 'Dental Anatomy Atlas')
   await buyBooks(request, reader, [book])
@@ -118,7 +134,9 @@ test('a page bookmarked with b is found in the contents panel and on the bookmar
 
   await openReader(page, `/reader/${book}?page=5`, 5)
   await page.keyboard.press('b')
-  await expect(page.getByTestId('reader-bookmark-toggle')).toHaveAttribute('aria-pressed', 'true', { timeout: 15_000 })
+  await expect(page.getByTestId('reader-bookmark-toggle')).toHaveAttribute('aria-pressed', 'true', {
+    timeout: 15_000,
+  })
 
   await page.getByTestId('reader-contents-toggle').click()
   await page.locator('[data-tab="bookmarks"]').click()

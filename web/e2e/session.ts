@@ -49,7 +49,11 @@ export async function interfaceReady(page: Page): Promise<void> {
 }
 
 /** The id of the catalogue entry of `kind` titled exactly `title`. */
-export async function idOf(request: APIRequestContext, kind: 'books' | 'packages', title: string): Promise<string> {
+export async function idOf(
+  request: APIRequestContext,
+  kind: 'books' | 'packages',
+  title: string,
+): Promise<string> {
   const answer = await request.get(`/api/${kind}`, { params: { search: title, limit: 20 } })
   const items = ((await answer.json()) as Record<string, Array<{ id: string; title: string }>>)[kind]
   const item = items.find((candidate) => candidate.title === title)

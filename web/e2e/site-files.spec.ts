@@ -26,7 +26,9 @@ test.describe('site files', () => {
     expect(locations.sort()).toEqual(PUBLIC_PAGES.map((path) => `${E2E_ORIGIN}${path}`).sort())
   })
 
-  test('the built release manifests match what the service offers, at the product version', async ({ request }) => {
+  test('the built release manifests match what the service offers, at the product version', async ({
+    request,
+  }) => {
     for (const kind of ['desktop', 'android']) {
       const built = await request.get(`/${kind}-release.json`)
       expect(built.status()).toBe(200)

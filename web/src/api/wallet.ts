@@ -14,7 +14,9 @@ export async function getTransactions(
 }
 
 /** Start a charge of `amount` Rials; the answer's `payment_url` is the payment page. */
-export async function chargeWallet(amount: number): Promise<{ payment_url: string; authority: string; amount: number }> {
+export async function chargeWallet(
+  amount: number,
+): Promise<{ payment_url: string; authority: string; amount: number }> {
   return (await apiClient.post('/wallet/charge', { amount })).data
 }
 

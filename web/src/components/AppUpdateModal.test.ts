@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { DISMISSED_VERSION_KEY, openUpdateDownload, type UpdateInfo } from '@/platform/appUpdate'
 import AppUpdateModal from './AppUpdateModal.vue'
-import { testGlobals } from './test-helpers'
+import { testGlobals } from '@/testing/mount'
 
 vi.mock('@/platform/appUpdate', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/platform/appUpdate')>()),
@@ -24,7 +24,11 @@ function updateInfo(overrides: Partial<UpdateInfo> = {}): UpdateInfo {
 }
 
 function show(info: UpdateInfo) {
-  return mount(AppUpdateModal, { props: { open: true, info }, attachTo: document.body, global: testGlobals() })
+  return mount(AppUpdateModal, {
+    props: { open: true, info },
+    attachTo: document.body,
+    global: testGlobals(),
+  })
 }
 
 const query = (selector: string) => document.querySelector(selector) as HTMLElement | null
@@ -106,7 +110,9 @@ describe('AppUpdateModal', () => {
 
     fail(new Error('no browser'))
     await flushPromises()
-    expect(alert).toHaveBeenCalledWith(expect.stringMatching(/^Could not open the download\. Visit .+ and download/))
+    expect(alert).toHaveBeenCalledWith(
+      expect.stringMatching(/^Could not open the download\. Visit .+ and download/),
+    )
     expect(button.disabled).toBe(false)
     expect(button.textContent?.trim()).toBe('Update now')
     expect(wrapper.emitted('update:open')).toBeUndefined()

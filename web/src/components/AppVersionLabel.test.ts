@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { getAppVersion } from '@/platform/appVersion'
 import AppVersionLabel from './AppVersionLabel.vue'
-import { testGlobals } from './test-helpers'
+import { testGlobals } from '@/testing/mount'
 
 vi.mock('@/platform/appVersion', () => ({ getAppVersion: vi.fn() }))
 

@@ -2,10 +2,14 @@ import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
 import ConfirmDialog from './ConfirmDialog.vue'
-import { testGlobals } from './test-helpers'
+import { testGlobals } from '@/testing/mount'
 
 function open(props: Record<string, unknown> = {}) {
-  return mount(ConfirmDialog, { props: { modelValue: true, ...props }, attachTo: document.body, global: testGlobals() })
+  return mount(ConfirmDialog, {
+    props: { modelValue: true, ...props },
+    attachTo: document.body,
+    global: testGlobals(),
+  })
 }
 
 const button = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLButtonElement

@@ -43,7 +43,14 @@ describe('the icon set', () => {
     const names = Object.keys(iconSet.icons)
     expect(Object.keys(shellSet.icons).length + Object.keys(moreSet.icons).length).toBe(names.length)
     expect(names).toHaveLength(121)
-    for (const name of ['cart-outline', 'shield-crown-outline', 'weather-night', 'web', 'microsoft-windows', 'linux']) {
+    for (const name of [
+      'cart-outline',
+      'shield-crown-outline',
+      'weather-night',
+      'web',
+      'microsoft-windows',
+      'linux',
+    ]) {
       expect(names).toContain(name)
     }
     for (const glyph of Object.values(iconSet.icons)) expect(glyph.body).toMatch(/^<path /)

@@ -103,7 +103,10 @@ describe('Modal', () => {
   })
 
   it('without the Escape shortcut still closes on the backdrop', async () => {
-    const wrapper = mount(Modal, { props: { modelValue: true, closeOnEscape: false }, attachTo: document.body })
+    const wrapper = mount(Modal, {
+      props: { modelValue: true, closeOnEscape: false },
+      attachTo: document.body,
+    })
     await nextTick()
     expect(pressKey('Escape').defaultPrevented).toBe(false)
     expect(wrapper.emitted('update:modelValue')).toBeUndefined()

@@ -4,7 +4,7 @@ import { nextTick } from 'vue'
 import * as authApi from '@/api/auth'
 import { useAuthStore } from '@/stores/auth'
 import NameRequiredModal from './NameRequiredModal.vue'
-import { testGlobals } from './test-helpers'
+import { testGlobals } from '@/testing/mount'
 
 vi.mock('@/api/auth', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/auth')>()),
@@ -59,7 +59,14 @@ describe('NameRequiredModal', () => {
   })
 
   it('saves the trimmed name through the auth store', async () => {
-    updateMe.mockResolvedValue({ id: '7', email: null, phone: '09121234567', name: 'Sara', role: 'customer', avatar_url: null })
+    updateMe.mockResolvedValue({
+      id: '7',
+      email: null,
+      phone: '09121234567',
+      name: 'Sara',
+      role: 'customer',
+      avatar_url: null,
+    })
     const { wrapper, auth } = openDialog()
     await nextTick()
     type('  Sara ')
@@ -72,8 +79,16 @@ describe('NameRequiredModal', () => {
   })
 
   it.each([
-    ['the service detail', { response: { status: 422, data: { detail: 'Name is too long' } } }, 'Name is too long'],
-    ['"Error" without a detail text', { response: { status: 500, data: { detail: { code: 'x' } } } }, 'Error'],
+    [
+      'the service detail',
+      { response: { status: 422, data: { detail: 'Name is too long' } } },
+      'Name is too long',
+    ],
+    [
+      '"Error" without a detail text',
+      { response: { status: 500, data: { detail: { code: 'x' } } } },
+      'Error',
+    ],
     ['"Error" on a network failure', new Error('Network Error'), 'Error'],
   ])('shows %s when saving fails and stays usable', async (_case, failure, shown) => {
     updateMe.mockRejectedValue(failure)

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import PasswordInput from './PasswordInput.vue'
-import { testGlobals } from './test-helpers'
+import { testGlobals } from '@/testing/mount'
 
 describe('PasswordInput', () => {
   it('starts hidden, toggles with a button outside the Tab order, and reports every keystroke', async () => {

@@ -2,7 +2,7 @@ import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useBalanceOnFocus } from './useBalanceOnFocus'
 
 vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 1, currency: 'IRR' })) }))

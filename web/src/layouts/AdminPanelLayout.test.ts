@@ -5,7 +5,7 @@ import { createMemoryHistory, createRouter, RouterView } from 'vue-router'
 import * as authApi from '@/api/auth'
 import { fakeHttp } from '@/api/testing'
 import type { UserRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { routes } from '@/router/routes'
 import { useAuthStore } from '@/stores/auth'
 

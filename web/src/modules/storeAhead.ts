@@ -1,6 +1,6 @@
 // When the first page opened is the store, its requests leave now, beside the
 // rest of the boot, instead of once its screen has mounted (client only).
-import { startStoreRequests, storeFilter } from '@/views/store/storeRequests'
+import { startStoreRequests, storeFilter } from '@/api/storeRequests'
 import type { BootModule } from './types'
 
 export const install: BootModule = ({ router }) => {

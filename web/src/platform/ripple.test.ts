@@ -28,7 +28,11 @@ describe('ripple eligibility', () => {
     ['a plain link', '<a href="/x" data-target>Go</a>', null],
     ['an element with the ripple class', '<div class="ripple" data-target>Card</div>', 'div'],
     ['an element with data-ripple', '<li data-ripple data-target>Row</li>', 'li'],
-    ['a ripple element that is aria-disabled', '<div data-ripple aria-disabled="true" data-target></div>', null],
+    [
+      'a ripple element that is aria-disabled',
+      '<div data-ripple aria-disabled="true" data-target></div>',
+      null,
+    ],
     ['a ripple element with a disabled attribute', '<div class="ripple" disabled data-target></div>', null],
     ['plain text', '<p data-target>Nothing</p>', null],
   ])('%s', (_case, html, expected) => {

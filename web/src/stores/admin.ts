@@ -32,7 +32,9 @@ function overlayBook(books: BookRecord[], id: Id, changes: Partial<BookRecord>):
 
 type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
 // Older services answered a cover upload with the book itself or a bare file path; both still merge.
-type CoverAnswer = Partial<BookRecord & { book: BookRecord; cover_image_url: string | null; file_path: string }>
+type CoverAnswer = Partial<
+  BookRecord & { book: BookRecord; cover_image_url: string | null; file_path: string }
+>
 
 /** Merge a PDF answer: its `book` replaces the cached entry, or comes first when not cached. */
 export function mergePdfAnswer(books: BookRecord[], body: PdfAnswer | null | undefined): number {

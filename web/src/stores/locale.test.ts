@@ -23,20 +23,23 @@ describe('locale store', () => {
     ['fa', 'fa', true, false, 'rtl', 'en'],
     ['en', 'en', false, true, 'ltr', 'fa'],
     ['de', 'de', false, false, 'ltr', 'en'],
-  ])('stored %j: %s, rtl %s, ltr %s, dir %s, toggles to %s', async (stored, current, rtl, ltr, dir, toggled) => {
-    if (stored !== null) localStorage.setItem('locale', stored)
-    const store = useLocaleStore()
-    expect([store.current, store.locale, store.isRTL, store.isLTR]).toEqual([current, current, rtl, ltr])
+  ])(
+    'stored %j: %s, rtl %s, ltr %s, dir %s, toggles to %s',
+    async (stored, current, rtl, ltr, dir, toggled) => {
+      if (stored !== null) localStorage.setItem('locale', stored)
+      const store = useLocaleStore()
+      expect([store.current, store.locale, store.isRTL, store.isLTR]).toEqual([current, current, rtl, ltr])
 
-    await store.initialize()
-    expect(currentLocale()).toBe(current)
-    expect([root.getAttribute('lang'), root.getAttribute('dir')]).toEqual([current, dir])
+      await store.initialize()
+      expect(currentLocale()).toBe(current)
+      expect([root.getAttribute('lang'), root.getAttribute('dir')]).toEqual([current, dir])
 
-    await store.toggleLocale()
-    expect(store.current).toBe(toggled)
-    expect(localStorage.getItem('locale')).toBe(toggled)
-    expect(root.getAttribute('lang')).toBe(toggled)
-  })
+      await store.toggleLocale()
+      expect(store.current).toBe(toggled)
+      expect(localStorage.getItem('locale')).toBe(toggled)
+      expect(root.getAttribute('lang')).toBe(toggled)
+    },
+  )
 
   it('shows English texts for a stored language without a catalogue', async () => {
     localStorage.setItem('locale', 'de')

@@ -16,7 +16,7 @@ import type {
   SalesRow,
   TokenAnswer,
   UserRecord,
-} from '../types'
+} from '@/api/types'
 import { shapeOf } from './shape'
 
 export const USER = shapeOf<UserRecord>()(

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import type { NamedRef } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import NameAutocomplete from './NameAutocomplete.vue'
 
 const people: NamedRef[] = [

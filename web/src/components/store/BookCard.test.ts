@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import type { BookRecord, PackageRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import BookCard from './BookCard.vue'
 
 const book = (fields: Partial<BookRecord> = {}) =>
@@ -129,7 +129,9 @@ describe('BookCard', () => {
     ['a first-row tile', true, { loading: 'eager', fetchpriority: 'high' }],
   ])('fetches the cover of %s as its place asks, at the small copy size', (_name, priority, expected) => {
     const img = mountCard({ book: book(), priority }).wrapper.get('img')
-    expect({ loading: img.attributes('loading'), fetchpriority: img.attributes('fetchpriority') }).toEqual(expected)
+    expect({ loading: img.attributes('loading'), fetchpriority: img.attributes('fetchpriority') }).toEqual(
+      expected,
+    )
     expect([img.attributes('width'), img.attributes('height')]).toEqual(['200', '300'])
   })
 

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import ChargeWalletModal from './ChargeWalletModal.vue'
 
 const grouped = (n: number) => n.toLocaleString()

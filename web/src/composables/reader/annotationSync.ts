@@ -21,9 +21,9 @@ import {
   notePayload,
   strokeBox,
   strokePayload,
-} from '@/components/reader/annotations/annotationRecords'
-import { type EraseContext, eraseAt } from '@/components/reader/annotations/eraser'
-import { noteFontSize, noteSizeEstimate } from '@/components/reader/annotations/textNotes'
+} from '@/domain/reader/annotationRecords'
+import { type EraseContext, eraseAt } from '@/domain/reader/eraser'
+import { noteFontSize, noteSizeEstimate } from '@/domain/reader/textNotes'
 
 export interface AnnotationApi {
   getHighlights(bookId: Id): Promise<HighlightRecord[]>

@@ -3,9 +3,9 @@
 // is dropped when the screen closes.
 import { ref, shallowRef } from 'vue'
 import { readSession } from '@/platform/storage'
-import type { ScrollTarget } from './gestures'
-import type { ReaderBook } from './readerAccess'
-import type { FitSize } from './zoom'
+import type { ScrollTarget } from '@/domain/reader/gestures'
+import type { ReaderBook } from '@/domain/reader/readerAccess'
+import type { FitSize } from '@/domain/reader/zoom'
 
 export const CONTENTS_TABS = ['pages', 'bookmarks', 'highlights'] as const
 export type ContentsTab = (typeof CONTENTS_TABS)[number]

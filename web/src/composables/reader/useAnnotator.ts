@@ -7,15 +7,10 @@
 //   <div @pointerdown="annotator.pointerDown" …>
 import { useEventListener } from '@vueuse/core'
 import { computed, ref, shallowRef, watch, type Ref, type ShallowRef } from 'vue'
-import { type Point, type Tool, BRUSHES, isBrush } from '@/components/reader/annotations/annotationRecords'
-import {
-  type ToolChoice,
-  INITIAL_TOOLS,
-  chooseColor,
-  chooseTool,
-} from '@/components/reader/annotations/annotationTools'
-import { eraseSteps, eraserRadius } from '@/components/reader/annotations/eraser'
-import { editorPlacement, noteAccent } from '@/components/reader/annotations/textNotes'
+import { type Point, type Tool, BRUSHES, isBrush } from '@/domain/reader/annotationRecords'
+import { type ToolChoice, INITIAL_TOOLS, chooseColor, chooseTool } from '@/domain/reader/annotationTools'
+import { eraseSteps, eraserRadius } from '@/domain/reader/eraser'
+import { editorPlacement, noteAccent } from '@/domain/reader/textNotes'
 import type { AnnotationSync } from './annotationSync'
 
 /** What the annotator needs of the reader screen. */

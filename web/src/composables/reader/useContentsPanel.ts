@@ -4,7 +4,7 @@
 import { nextTick, watch } from 'vue'
 import { writeSession } from '@/platform/storage'
 import { CONTENTS_TAB_KEY, type ContentsTab, type ReaderState } from './readerState'
-import { createThumbnailQueue, nearestFirst } from './thumbnailQueue'
+import { createThumbnailQueue, nearestFirst } from '@/domain/reader/thumbnailQueue'
 import type { PagePipeline } from './usePagePipeline'
 
 export function useContentsPanel(state: ReaderState, pipeline: PagePipeline, options: { narrow(): boolean }) {

@@ -5,9 +5,9 @@
 import { computed, nextTick } from 'vue'
 import type { ImageAnswer } from '@/api/reader'
 import { t } from '@/plugins/i18n'
-import type { ScrollTarget } from './gestures'
+import type { ScrollTarget } from '@/domain/reader/gestures'
 import { createImageCache, type ObjectUrls } from './imageCache'
-import { pageKey, readablePageCount } from './readerAccess'
+import { pageKey, readablePageCount } from '@/domain/reader/readerAccess'
 import type { ReaderState, TurnDirection } from './readerState'
 
 export const TURN_CLEAR_MS = 700

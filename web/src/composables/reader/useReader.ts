@@ -13,7 +13,13 @@ import { paths } from '@/router/paths'
 import { useAuthStore } from '@/stores/auth'
 import { useLocaleStore } from '@/stores/locale'
 import { createHook } from './hooks'
-import { clampPage, entitledByRecord, isPreviewMode, pageCountOf, pageFromQuery } from './readerAccess'
+import {
+  clampPage,
+  entitledByRecord,
+  isPreviewMode,
+  pageCountOf,
+  pageFromQuery,
+} from '@/domain/reader/readerAccess'
 import { createReaderState } from './readerState'
 import { useContentsPanel } from './useContentsPanel'
 import { decodeOffScreen, usePagePipeline } from './usePagePipeline'

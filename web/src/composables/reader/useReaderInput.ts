@@ -14,11 +14,11 @@ import {
   type ScrollTarget,
   type SwipeTrack,
   type TurnSign,
-} from './gestures'
+} from '@/domain/reader/gestures'
 import type { PagePipeline } from './usePagePipeline'
 import type { ReaderState } from './readerState'
 import type { ReaderZoom } from './useReaderZoom'
-import { pinchZoom } from './zoom'
+import { pinchZoom } from '@/domain/reader/zoom'
 
 export interface InputActions {
   rightToLeft(): boolean
@@ -49,7 +49,9 @@ export function keyBelongsToTarget(event: KeyboardEvent): boolean {
   const target = event.target as HTMLElement | null
   if (!target || typeof target.closest !== 'function') return false
   if (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable) return true
-  return event.key === ' ' && !!target.closest('button, a[href], select, summary, [role="button"], [role="tab"]')
+  return (
+    event.key === ' ' && !!target.closest('button, a[href], select, summary, [role="button"], [role="tab"]')
+  )
 }
 
 export function useReaderInput(

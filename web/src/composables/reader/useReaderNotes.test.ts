@@ -27,7 +27,12 @@ function fakeReader(narrow = false) {
     pulse: ref(false),
     readerContainer: shallowRef<HTMLElement | null>(null),
   }
-  const hooks = { opened: createHook(), pageChanged: createHook<[number]>(), pageImageLoaded: createHook(), closing: createHook() }
+  const hooks = {
+    opened: createHook(),
+    pageChanged: createHook<[number]>(),
+    pageImageLoaded: createHook(),
+    closing: createHook(),
+  }
   const reader = {
     state,
     hooks,
@@ -36,7 +41,11 @@ function fakeReader(narrow = false) {
       state.currentPage.value = page
       hooks.pageChanged.emit(page)
     }),
-    contents: { close: vi.fn(() => (state.contentsOpen.value = false)), queueThumbnails: vi.fn(), registerTabPages: vi.fn() },
+    contents: {
+      close: vi.fn(() => (state.contentsOpen.value = false)),
+      queueThumbnails: vi.fn(),
+      registerTabPages: vi.fn(),
+    },
     setBookmarkToggle: vi.fn(),
   }
   return reader

@@ -6,11 +6,7 @@
 import { useTimeoutFn } from '@vueuse/core'
 import { computed, inject, nextTick, provide, ref, watch, type InjectionKey, type Ref } from 'vue'
 import * as readerApi from '@/api/reader'
-import {
-  annotatedPages,
-  filterAnnotatedPages,
-  filterBookmarks,
-} from '@/components/reader/annotations/annotationSummary'
+import { annotatedPages, filterAnnotatedPages, filterBookmarks } from '@/domain/reader/annotationSummary'
 import { useLocaleStore } from '@/stores/locale'
 import { useThemeStore } from '@/stores/theme'
 import { createAnnotationSync } from './annotationSync'

@@ -3,7 +3,14 @@
 // point so that point ends up in the middle of the view.
 import { computed, nextTick } from 'vue'
 import type { ReaderState } from './readerState'
-import { clampZoom, fitSize, focusFractions, pageLayout, scrollForFocus, ZOOM_STEP } from './zoom'
+import {
+  clampZoom,
+  fitSize,
+  focusFractions,
+  pageLayout,
+  scrollForFocus,
+  ZOOM_STEP,
+} from '@/domain/reader/zoom'
 
 /** The scroller's width inside its padding, so that a page at zoom 100 never overflows it. */
 function innerWidth(scroller: HTMLElement): number {

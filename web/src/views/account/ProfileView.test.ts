@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { UserRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import ProfileView from './ProfileView.vue'
 
@@ -139,7 +139,9 @@ describe('ProfileView', () => {
 
   it('shows a stored phone in its local form and stores it unchanged', async () => {
     const { wrapper, auth } = await openProfile(user({ phone: '989121234567' }))
-    expect((wrapper.get('[data-testid="profile-phone"]').element as HTMLInputElement).value).toBe('09121234567')
+    expect((wrapper.get('[data-testid="profile-phone"]').element as HTMLInputElement).value).toBe(
+      '09121234567',
+    )
     expect(wrapper.get('[data-testid="profile-identifier"]').text()).toBe('09121234567')
     expect(auth.user?.phone).toBe('989121234567')
   })

@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia } from 'pinia'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { connectApiClient } from '@/stores/session'
 import AdminSalesView from './AdminSalesView.vue'
 

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { SITE_ORIGIN } from '@/constants/build'
 import { installNativeHost, removeNativeHost } from '@/platform/testing'
 import AppsDownloadView from './AppsDownloadView.vue'

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { OtpAnswer } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { listenForOtp } from '@/platform/otpAutofill'
 import LoginView from './LoginView.vue'
 

@@ -4,7 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as cartApi from '@/api/cart'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import CartView from './CartView.vue'
 

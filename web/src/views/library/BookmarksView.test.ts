@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as readerApi from '@/api/reader'
 import type { BookmarkRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { setI18nLocale } from '@/plugins/i18n'
 import BookmarksView from './BookmarksView.vue'
 

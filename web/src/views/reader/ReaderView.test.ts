@@ -4,7 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as readerApi from '@/api/reader'
 import type { BookRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import ReaderView from './ReaderView.vue'
 

@@ -5,7 +5,7 @@ import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
 import type { BookRecord } from '@/api/types'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import BookDetailView from './BookDetailView.vue'
 

@@ -4,7 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
 import type { BookRecord, PackageRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import BookStoreView from './BookStoreView.vue'
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import type { PersonBookRecord, PersonRecord } from '@/api/types'
-import { testGlobals } from '@/components/test-helpers'
+import { testGlobals } from '@/testing/mount'
 import { useAuthStore } from '@/stores/auth'
 import PersonView from './PersonView.vue'
 

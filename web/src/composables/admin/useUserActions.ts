@@ -11,7 +11,7 @@ import type { AdminUserRecord, LibraryEntry } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { useAdminStore } from '@/stores/admin'
 import { formatGrouped } from '@/utils/format'
-import { identityLabel, passwordProblem } from './userDisplay'
+import { identityLabel, passwordProblem } from '@/domain/admin/userDisplay'
 
 type User = AdminUserRecord
 

@@ -3,7 +3,7 @@
 // check and its size text.
 //   const form = reactive(emptyBookForm()); Object.assign(form, bookFormFrom(book)); buildBookBody(form)
 import type { BookRecord, BookRequestBody, Id, NamedRef, SaleMode } from '@/api/types'
-import { compactCredits, emptyCredits, normaliseCredits, type CreditNames } from '@/utils/credits'
+import { compactCredits, emptyCredits, normaliseCredits, type CreditNames } from '@/domain/books/credits'
 import { sanitiseOnly } from '@/utils/safeHtml'
 
 export interface BookFormValues {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import type { BookmarkRecord } from '@/api/types'
 import { AnnotationCache } from './annotationRecords'
 import { annotatedPages, filterAnnotatedPages, filterBookmarks } from './annotationSummary'
-import { noteRecord, rectangleRecord, strokeRecord } from './testRecords'
+import { noteRecord, rectangleRecord, strokeRecord } from '@/testing/annotationRecords'
 
 const bookmark = (page: number): BookmarkRecord => ({
   id: page,

@@ -3,7 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
 import { connectApiClient } from '@/stores/session'
-import { BOOK_GROUPS, TAGS } from './taxonomies'
+import { BOOK_GROUPS, TAGS } from '@/domain/admin/taxonomies'
 import { useTaxonomyScreen } from './useTaxonomyScreen'
 
 /** A service answering by "METHOD path"; records "METHOD path body". */

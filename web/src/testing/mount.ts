@@ -3,9 +3,9 @@
 import { createHead } from '@unhead/vue/client'
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { i18n, setI18nLocale } from '@/plugins/i18n'
-import BrandLogo from './BrandLogo.vue'
-import Icon from './Icon.vue'
-import SearchInput from './SearchInput.vue'
+import BrandLogo from '@/components/BrandLogo.vue'
+import Icon from '@/components/Icon.vue'
+import SearchInput from '@/components/SearchInput.vue'
 
 export function testGlobals(pinia: Pinia = createPinia()) {
   setActivePinia(pinia)

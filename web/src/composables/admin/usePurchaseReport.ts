@@ -8,7 +8,7 @@ import { getPurchases, type PurchaseFilter } from '@/api/admin'
 import { errorDetail } from '@/api/client'
 import type { PurchaseEvent } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { PURCHASE_PAGE_SIZE, pageRange } from './reportMath'
+import { PURCHASE_PAGE_SIZE, pageRange } from '@/domain/admin/reportMath'
 
 export const PURCHASE_FILTERS: ReadonlyArray<{ value: PurchaseFilter; labelKey: string }> = [
   { value: 'all', labelKey: 'admin.filterAll' },

@@ -141,13 +141,15 @@ function hundredths(value: number): string {
   const sign = n < 0 ? '-' : ''
   const magnitude = Math.abs(n)
   const fraction = magnitude % 100
-  const decimals = fraction % 10 === 0 ? String(fraction / 10) : fraction < 10 ? `0${fraction}` : String(fraction)
+  const decimals =
+    fraction % 10 === 0 ? String(fraction / 10) : fraction < 10 ? `0${fraction}` : String(fraction)
   return `${sign}${Math.floor(magnitude / 100)}.${decimals}`
 }
 
 function pointsJson(points: readonly Point[]): string {
   let json = '['
-  for (let i = 0; i < points.length; i++) json += `${i ? ',' : ''}[${hundredths(points[i][0])},${hundredths(points[i][1])}]`
+  for (let i = 0; i < points.length; i++)
+    json += `${i ? ',' : ''}[${hundredths(points[i][0])},${hundredths(points[i][1])}]`
   return `${json}]`
 }
 
@@ -159,7 +161,8 @@ export function strokePayload(stroke: Stroke): string {
   const [first = []] = stroke.segments
   const head = `{"type":"pen","brush":${JSON.stringify(stroke.brush)},"points":${pointsJson(first)}`
   const tail = `,"size":${JSON.stringify(stroke.size)},"opacity":${JSON.stringify(stroke.opacity)}`
-  const segments = stroke.segments.length > 1 ? `,"segments":[${stroke.segments.map(pointsJson).join(',')}]` : ''
+  const segments =
+    stroke.segments.length > 1 ? `,"segments":[${stroke.segments.map(pointsJson).join(',')}]` : ''
   return `${head}${tail}${segments}}`
 }
 

@@ -3,7 +3,7 @@
 //   const text = transactionDescription(tx); const look = transactionLook(tx.type)
 import type { WalletTransaction } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { formatGrouped } from './format'
+import { formatGrouped } from '@/utils/format'
 
 export type Tint = 'green' | 'brand' | 'amber' | 'red' | 'grey'
 

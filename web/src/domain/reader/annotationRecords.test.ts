@@ -132,7 +132,10 @@ describe('payload writing', () => {
     const coordinate = fc.integer({ min: -1000, max: 10100 }).map((n) => n / 100)
     fc.assert(
       fc.property(
-        fc.array(fc.array(fc.tuple(coordinate, coordinate), { minLength: 2, maxLength: 6 }), { minLength: 1, maxLength: 3 }),
+        fc.array(fc.array(fc.tuple(coordinate, coordinate), { minLength: 2, maxLength: 6 }), {
+          minLength: 1,
+          maxLength: 3,
+        }),
         (segments) => {
           const stroke = makeStroke('fine', 1.5, 0.95, segments as [number, number][][])
           const [first] = stroke.segments

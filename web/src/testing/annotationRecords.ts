@@ -1,5 +1,5 @@
 // Small builders of annotation records for the reader's tests.
-import type { AnnotationRecord, Brush, Point } from './annotationRecords'
+import type { AnnotationRecord, Brush, Point } from '@/domain/reader/annotationRecords'
 
 let nextId = 100
 

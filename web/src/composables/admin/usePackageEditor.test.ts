@@ -5,8 +5,8 @@ import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import type { BookRecord, Id } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
 import { connectApiClient } from '@/stores/session'
-import { testGlobals } from '@/components/test-helpers'
-import AdminPackageBooks from './AdminPackageBooks.vue'
+import { testGlobals } from '@/testing/mount'
+import AdminPackageBooks from '@/components/admin/AdminPackageBooks.vue'
 import { usePackageEditor } from './usePackageEditor'
 
 /** A service answering by "METHOD path"; records "METHOD path". */

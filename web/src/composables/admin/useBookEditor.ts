@@ -8,7 +8,7 @@ import { createTag, searchTags } from '@/api/admin'
 import type { BookRecord, NamedRef } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { useAdminStore } from '@/stores/admin'
-import { CONTRIBUTOR_ROLES, type ContributorRole } from '@/utils/credits'
+import { CONTRIBUTOR_ROLES, type ContributorRole } from '@/domain/books/credits'
 import {
   addCreditName,
   bookFormFrom,
@@ -16,8 +16,8 @@ import {
   emptyBookForm,
   normalisedName,
   oversizedPdf,
-} from './bookForm'
-import { compressCover } from './coverCompression'
+} from '@/domain/admin/bookForm'
+import { compressCover } from '@/domain/admin/coverCompression'
 
 export interface BookEditorLinks {
   /** Load the book list again with the current search. */

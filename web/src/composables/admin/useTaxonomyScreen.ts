@@ -6,7 +6,7 @@ import { computed, reactive, ref, shallowRef } from 'vue'
 import { errorMessage } from '@/api/client'
 import type { CategoryRecord } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { sortOrderOf, type Taxonomy } from './taxonomies'
+import { sortOrderOf, type Taxonomy } from '@/domain/admin/taxonomies'
 
 export function useTaxonomyScreen(taxonomy: Taxonomy) {
   const entries = shallowRef<CategoryRecord[]>([])
