@@ -3,7 +3,7 @@
 // retries, leaves, and on close releases everything it made. The result is
 // provided to the reader's components and to the parts built on the reader.
 //   const reader = useReader({ bookId, pageQuery: () => route.query.page, libraryHolds })
-import { useFullscreen, useMediaQuery, useResizeObserver } from '@vueuse/core'
+import { useFullscreen, useResizeObserver } from '@vueuse/core'
 import { computed, inject, onScopeDispose, provide, watch, type InjectionKey } from 'vue'
 import { useRouter } from 'vue-router'
 import { getBook } from '@/api/books'
@@ -25,8 +25,8 @@ import { useContentsPanel } from './useContentsPanel'
 import { decodeOffScreen, usePagePipeline } from './usePagePipeline'
 import { useReaderInput } from './useReaderInput'
 import { useReaderZoom } from './useReaderZoom'
+import { useLayoutWidth } from '@/composables/useLayoutWidth'
 
-export const NARROW_LAYOUT = '(max-width: 639px)'
 const OPEN_CLASS = 'reader-open'
 
 export interface ReaderOptions {
@@ -42,7 +42,7 @@ export function useReader(options: ReaderOptions) {
   const locale = useLocaleStore()
   const router = useRouter()
   const state = createReaderState(options.bookId)
-  const narrow = useMediaQuery(NARROW_LAYOUT)
+  const { narrow } = useLayoutWidth()
   const hooks = {
     /** Every change of the current page after opening (position saving, pulses). */
     pageChanged: createHook<[page: number]>(),
