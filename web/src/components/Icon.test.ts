@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
 import moreSet from '@/assets/mdi-more.json'
 import shellSet from '@/assets/mdi-shell.json'
+import { quotedInSources } from '@/testing/sources'
 import Icon, { loadAllGlyphs } from './Icon.vue'
 
 const iconSet = { icons: { ...shellSet.icons, ...moreSet.icons } }
@@ -39,20 +40,14 @@ describe('Icon', () => {
 })
 
 describe('the icon set', () => {
-  it('holds exactly the 121 named glyphs, each with a body, each in one part', () => {
-    const names = Object.keys(iconSet.icons)
-    expect(Object.keys(shellSet.icons).length + Object.keys(moreSet.icons).length).toBe(names.length)
-    expect(names).toHaveLength(121)
-    for (const name of [
-      'cart-outline',
-      'shield-crown-outline',
-      'weather-night',
-      'web',
-      'microsoft-windows',
-      'linux',
-    ]) {
-      expect(names).toContain(name)
-    }
+  it('holds every glyph the sources name, each with a body, each in one part', () => {
+    const named = quotedInSources(/^mdi:[a-z0-9-]+$/)
+    expect(named.size).toBeGreaterThan(50)
+    const missing = [...named]
+      .filter(([name]) => !Object.hasOwn(iconSet.icons, name.slice('mdi:'.length)))
+      .map(([name, file]) => `${name} (${file})`)
+    expect(missing).toEqual([])
+    for (const name of Object.keys(shellSet.icons)) expect(Object.hasOwn(moreSet.icons, name)).toBe(false)
     for (const glyph of Object.values(iconSet.icons)) expect(glyph.body).toMatch(/^<path /)
   })
 })

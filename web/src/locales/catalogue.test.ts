@@ -12,6 +12,7 @@ import introEn from './intro.en.json'
 import introFa from './intro.fa.json'
 import readerEn from './reader.en.json'
 import readerFa from './reader.fa.json'
+import { quotedInSources } from '@/testing/sources'
 
 // Each language's catalogue is its main part and its sections, loaded apart at run time.
 const en = { ...mainEn, ...adminEn, ...pagesEn, ...accountEn, ...readerEn, ...introEn }
@@ -169,6 +170,16 @@ describe('message catalogues', () => {
       }
     },
   )
+
+  it('hold, in both languages, every key the sources name', () => {
+    const keyLike = new RegExp(`^(${GROUPS.join('|')})\\.[A-Za-z0-9_.]+[A-Za-z0-9_]$`)
+    const named = quotedInSources(keyLike)
+    expect(named.size).toBeGreaterThan(500)
+    const missing = [...named]
+      .filter(([key]) => !english.has(key) || !persian.has(key))
+      .map(([key, file]) => `${key} (${file})`)
+    expect(missing).toEqual([])
+  })
 
   it('give the terms page its title and date line', () => {
     expect(en.terms.title).toBe('Terms & Conditions')
