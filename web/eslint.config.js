@@ -23,7 +23,7 @@ const SCREENS = [
 const STATE = ['@/composables/*', '@/stores/*']
 const DOMAIN = ['@/domain/*']
 const API = ['@/api/*']
-const PLATFORM = ['@/platform/*']
+const PLATFORM = ['@/platform', '@/platform/*']
 
 /** One layer's rule: its files may not import the groups above it, nor climb out of their folder with '../'. */
 function layer(name, files, above) {

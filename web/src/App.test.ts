@@ -2,17 +2,15 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
-import { testGlobals } from './testing/mount'
-import { checkForAppUpdate, type UpdateInfo } from '@/platform/appUpdate'
+import { checkForAppUpdate } from '@/domain/appUpdate/updateCheck'
+import type { UpdateInfo } from '@/platform/appUpdate'
+import { testGlobals } from '@/testing/mount'
 import { routes } from '@/router/routes'
 import { useAppUpdateStore } from '@/stores/appUpdate'
 import { useAuthStore } from '@/stores/auth'
 import App from './App.vue'
 
-vi.mock('@/platform/appUpdate', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('@/platform/appUpdate')>()),
-  checkForAppUpdate: vi.fn(),
-}))
+vi.mock('@/domain/appUpdate/updateCheck', () => ({ checkForAppUpdate: vi.fn() }))
 vi.mock('@/api/auth', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/auth')>()),
   sendHeartbeat: vi.fn(),

@@ -19,6 +19,7 @@ import { API_BASE } from '@/constants/build'
 import { getClientPlatform } from '@/platform'
 import { getCurrentVersion } from '@/platform/appVersion'
 import type { UpdateRequiredDetail } from '@/platform/appUpdate'
+import { paths } from '@/router/paths'
 import type { RefreshAnswer } from './types'
 
 declare module 'axios' {
@@ -171,8 +172,8 @@ export function getData<T>(request: GetRequest): Promise<T> {
 function forceSignOut(): void {
   session.signOut()
   if (typeof window === 'undefined') return
-  if (window.location.pathname.startsWith('/login')) return
-  window.location.assign('/login')
+  if (window.location.pathname.startsWith(paths.login)) return
+  window.location.assign(paths.login)
 }
 
 function updateRequiredDetail(error: AxiosError): UpdateRequiredDetail | null {

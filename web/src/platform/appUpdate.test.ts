@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SITE_ORIGIN } from '@/constants/build'
 import {
-  DISMISSED_VERSION_KEY,
-  checkForAppUpdate,
   pickChangelog,
   pickDownloadPath,
   requiredUpdateInfo,
@@ -11,10 +9,7 @@ import {
 import { installNativeHost, removeNativeHost, setUserAgent } from './testing'
 
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15'
-const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36'
 const ANDROID = 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36'
-const LINUX_WINDOW =
-  'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15 Quillmere/0.3.1'
 
 const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
   platform: 'desktop',
@@ -28,17 +23,6 @@ const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
   ...fields,
 })
 
-/** Serve the given answers by path; every fetch is recorded. */
-function serve(answers: Record<string, { status: number; body?: unknown }>) {
-  const fetchMock = vi.fn(async (address: string) => {
-    const path = new URL(address).pathname
-    const answer = answers[path] ?? { status: 404 }
-    return new Response(JSON.stringify(answer.body ?? {}), { status: answer.status })
-  })
-  vi.stubGlobal('fetch', fetchMock)
-  return fetchMock
-}
-
 beforeEach(() => {
   installNativeHost(async () => '0.3.1')
   setUserAgent(MAC)
@@ -48,97 +32,7 @@ beforeEach(() => {
 
 afterEach(() => {
   removeNativeHost()
-  vi.unstubAllGlobals()
   vi.restoreAllMocks()
-})
-
-describe('checkForAppUpdate', () => {
-  it('offers a newer desktop release with the macOS download', async () => {
-    const fetchMock = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
-    expect(await checkForAppUpdate('en')).toEqual({
-      platform: 'macos',
-      currentVersion: '0.3.1',
-      remoteVersion: '0.4.0',
-      force: false,
-      downloadUrl: `${SITE_ORIGIN}/cdn/mac.dmg`,
-      apkUrl: `${SITE_ORIGIN}/cdn/mac.dmg`,
-      changelog: ['Faster pages'],
-      releasedAt: '2026-11-27',
-    })
-    expect(fetchMock).toHaveBeenCalledWith(`${SITE_ORIGIN}/api/app/desktop-release`, {
-      headers: { Accept: 'application/json' },
-      cache: 'no-store',
-    })
-  })
-
-  it('offers the Windows download on Windows, the .deb on Linux and the Android manifest on Android', async () => {
-    setUserAgent(WINDOWS)
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
-    expect((await checkForAppUpdate())?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/win.exe`)
-
-    setUserAgent(LINUX_WINDOW)
-    const desktop = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
-    expect(await checkForAppUpdate()).toMatchObject({
-      platform: 'linux',
-      downloadUrl: `${SITE_ORIGIN}/cdn/linux.deb`,
-    })
-    expect(desktop).toHaveBeenCalledWith(`${SITE_ORIGIN}/api/app/desktop-release`, expect.anything())
-
-    setUserAgent(ANDROID)
-    serve({ '/api/app/android-release': { status: 200, body: manifest({ platform: 'android' }) } })
-    const info = await checkForAppUpdate()
-    expect(info?.platform).toBe('android')
-    expect(info?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/quillmere-android.apk`)
-  })
-
-  it('falls back to the second manifest when the first answers 500', async () => {
-    const fetchMock = serve({
-      '/api/app/desktop-release': { status: 500 },
-      '/cdn/desktop-release.json': { status: 200, body: manifest({ version: '0.3.2' }) },
-    })
-    expect((await checkForAppUpdate())?.remoteVersion).toBe('0.3.2')
-    expect(fetchMock).toHaveBeenCalledTimes(2)
-    expect(console.warn).toHaveBeenCalledWith(
-      'appUpdate: manifest fetch failed',
-      `${SITE_ORIGIN}/api/app/desktop-release`,
-      expect.objectContaining({ message: 'manifest HTTP 500' }),
-    )
-  })
-
-  it.each([
-    ['the same version', manifest({ version: '0.3.1' })],
-    ['an older version', manifest({ version: '0.3.0' })],
-    ['an unreadable version', manifest({ version: 'v0.9.0' })],
-    ['no version', manifest({ version: undefined })],
-  ])('stays silent for %s', async (_name, body) => {
-    serve({ '/api/app/desktop-release': { status: 200, body } })
-    expect(await checkForAppUpdate()).toBeNull()
-  })
-
-  it('stays silent when no manifest can be had, and in a browser', async () => {
-    vi.stubGlobal(
-      'fetch',
-      vi.fn(async () => new Response('<html>', { status: 200 })),
-    )
-    expect(await checkForAppUpdate()).toBeNull()
-
-    removeNativeHost()
-    const fetchMock = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
-    expect(await checkForAppUpdate()).toBeNull()
-    expect(fetchMock).not.toHaveBeenCalled()
-  })
-
-  it('skips a postponed version unless the manifest forces it; a newer one is offered again', async () => {
-    sessionStorage.setItem(DISMISSED_VERSION_KEY, '0.4.0')
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
-    expect(await checkForAppUpdate()).toBeNull()
-
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest({ force: true }) } })
-    expect(await checkForAppUpdate()).toMatchObject({ force: true, remoteVersion: '0.4.0' })
-
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest({ version: '0.4.1' }) } })
-    expect((await checkForAppUpdate())?.remoteVersion).toBe('0.4.1')
-  })
 })
 
 describe('pickChangelog', () => {

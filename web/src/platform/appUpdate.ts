@@ -1,10 +1,8 @@
-// The update check: once per start, inside the native host, fetch the release
-// manifest for this platform and say whether a newer version is offered. Also
-// builds the forced-update info from the service's update-required answer.
-//
-//   const info = await checkForAppUpdate(locale.current)
-//   if (info) appUpdate.show(info)
-import { getAppVersion, getCurrentVersion, compareVersions } from './appVersion'
+// What the update check and the update dialog need from the host and the
+// browser: the platform to check, the download addresses, the postponed
+// version, and the forced-update info from the service's update-required answer.
+// The check itself is domain/appUpdate/updateCheck.ts.
+import { getCurrentVersion } from './appVersion'
 import {
   APPS_DOWNLOAD,
   getClientPlatform,
@@ -12,10 +10,10 @@ import {
   nativePlatformFromUserAgent,
   openExternal,
   resolveApiUrl,
-  siteOrigin,
   type NativePlatform,
 } from './index'
 import { readSession, writeSession } from './storage'
+import { paths } from '@/router/paths'
 
 /** Session storage key of the version the user postponed during this run. */
 export const DISMISSED_VERSION_KEY = 'quillmere_update_dismissed_version'
@@ -57,35 +55,12 @@ export interface UpdateRequiredDetail {
 
 type ManifestKind = 'desktop' | 'android'
 
-/** Manifest addresses below the site origin, in the order they are tried. */
-export const MANIFEST_PATHS: Readonly<Record<ManifestKind, readonly string[]>> = Object.freeze({
-  desktop: Object.freeze(['/api/app/desktop-release', '/cdn/desktop-release.json']),
-  android: Object.freeze(['/api/app/android-release', '/cdn/android-release.json']),
-})
-
 /** The platform to check and its manifest; null outside the native host or on other systems. */
 export function updateTarget(): { platform: NativePlatform; manifest: ManifestKind } | null {
   if (!isNativeHost() || typeof navigator === 'undefined') return null
   const platform = nativePlatformFromUserAgent(navigator.userAgent)
   if (!platform) return null
   return { platform, manifest: platform === 'android' ? 'android' : 'desktop' }
-}
-
-/** Fetch the first manifest that answers, trying each address in turn; null when none does. */
-export async function fetchManifest(paths: readonly string[]): Promise<ReleaseManifest | null> {
-  for (const path of paths) {
-    const address = siteOrigin() + path
-    try {
-      const response = await fetch(address, { headers: { Accept: 'application/json' }, cache: 'no-store' })
-      if (!response.ok) throw new Error(`manifest HTTP ${response.status}`)
-      const manifest: unknown = await response.json()
-      if (manifest && typeof manifest === 'object') return manifest as ReleaseManifest
-      throw new Error('manifest is not an object')
-    } catch (error) {
-      console.warn('appUpdate: manifest fetch failed', address, error)
-    }
-  }
-  return null
 }
 
 /** The change lines for a language: "fa" or else "en", falling back to the English list. */
@@ -118,42 +93,6 @@ export function postponeVersion(version: string): void {
   writeSession(DISMISSED_VERSION_KEY, version)
 }
 
-/** Ask whether a newer release is offered for this platform. Null when not, or on any failure. */
-export async function checkForAppUpdate(locale = 'en'): Promise<UpdateInfo | null> {
-  const target = updateTarget()
-  if (!target) return null
-
-  let currentVersion: string
-  try {
-    currentVersion = await getAppVersion()
-  } catch (error) {
-    console.warn('appUpdate: getVersion failed', error)
-    return null
-  }
-
-  const manifest = await fetchManifest(MANIFEST_PATHS[target.manifest])
-  if (!manifest) return null
-
-  const remoteVersion = typeof manifest.version === 'string' ? manifest.version : ''
-  if (!remoteVersion || compareVersions(remoteVersion, currentVersion) <= 0) return null
-
-  const force = Boolean(manifest.force)
-  if (!force && isVersionPostponed(remoteVersion)) return null
-
-  const downloadUrl = resolveApiUrl(pickDownloadPath(manifest, target.platform))
-  const info: UpdateInfo = {
-    platform: target.platform,
-    currentVersion,
-    remoteVersion,
-    force,
-    downloadUrl,
-    apkUrl: downloadUrl,
-    changelog: pickChangelog(manifest, locale),
-  }
-  if (manifest.releasedAt) info.releasedAt = manifest.releasedAt
-  return info
-}
-
 /** Hand a download address to the system browser; rejects when that fails. */
 export function openUpdateDownload(url: string): Promise<void> {
   return openExternal(url)
@@ -177,7 +116,7 @@ export function requiredUpdateInfo(
 
   let downloadPlatform = platform
   if (!isNative(downloadPlatform)) downloadPlatform = getClientPlatform()
-  const downloadPath = isNative(downloadPlatform) ? APPS_DOWNLOAD[downloadPlatform].url : '/apps'
+  const downloadPath = isNative(downloadPlatform) ? APPS_DOWNLOAD[downloadPlatform].url : paths.apps
   const downloadUrl = resolveApiUrl(downloadPath)
 
   return {

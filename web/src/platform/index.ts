@@ -7,6 +7,7 @@
 //   img.src = mediaUrl(book.cover_image_sm)
 import type { Router } from 'vue-router'
 import { API_BASE, FALLBACK_SITE_ORIGIN, SITE_ORIGIN } from '@/constants/build'
+import { paths } from '@/router/paths'
 
 export type ClientPlatform = 'android' | 'windows' | 'macos' | 'linux' | 'web'
 export type NativePlatform = Exclude<ClientPlatform, 'web'>
@@ -90,8 +91,7 @@ type PageArgument = string | number | null | undefined
 
 /** The reader's route for a book, with "?page=" when a page is given (0 counts as given). */
 export function readerPath(bookId: BookId, page?: PageArgument): string {
-  const path = `/reader/${bookId}`
-  return page === undefined || page === null || page === '' ? path : `${path}?page=${page}`
+  return paths.reader(bookId, page)
 }
 
 /** Open the reader for a book through the router. */

@@ -6,7 +6,7 @@ import { isNativeHost } from '@/platform'
 import { hasSeenIntro } from '@/platform/appIntro'
 import { hasMessage, t } from '@/plugins/i18n'
 import { useAuthStore } from '@/stores/auth'
-import { paths } from './paths'
+import { paths, routeNames } from './paths'
 
 /**
  * The title chosen at the last navigation. The root component hands it to the
@@ -38,9 +38,9 @@ export function redirectFor(to: RouteLocationNormalized, context: GuardContext):
   }
   if (to.meta.guest && context.signedIn) return paths.books
   if (context.nativeHost && !context.signedIn) {
-    if (!context.introSeen && to.name !== 'AppIntro') return paths.intro
-    if (to.name === 'AppIntro' && context.introSeen) return paths.login
-    if (to.name === 'Landing' || to.path === paths.landing) return paths.login
+    if (!context.introSeen && to.name !== routeNames.intro) return paths.intro
+    if (to.name === routeNames.intro && context.introSeen) return paths.login
+    if (to.name === routeNames.landing || to.path === paths.landing) return paths.login
   } else if (to.meta.nativeOnly) {
     return paths.landing
   }

@@ -4,6 +4,7 @@
 import type { RouteRecordRaw } from 'vue-router'
 import { withCatalogueSection } from '@/plugins/i18n'
 import DashboardLayout from '@/layouts/DashboardLayout.vue'
+import { routeNames } from './paths'
 
 declare module 'vue-router' {
   interface RouteMeta {
@@ -23,7 +24,7 @@ declare module 'vue-router' {
 export const routes: RouteRecordRaw[] = [
   {
     path: '/',
-    name: 'Landing',
+    name: routeNames.landing,
     component: () => withCatalogueSection('pages', import('@/views/public/LandingView.vue')),
     meta: { guest: true, title: 'home' },
   },
@@ -31,7 +32,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/index.html', redirect: '/' },
   {
     path: '/intro',
-    name: 'AppIntro',
+    name: routeNames.intro,
     component: () => withCatalogueSection('intro', import('@/views/intro/AppIntroView.vue')),
     meta: { guest: true, nativeOnly: true, title: 'intro' },
   },
@@ -43,7 +44,7 @@ export const routes: RouteRecordRaw[] = [
   },
   {
     path: '/register',
-    name: 'Register',
+    name: routeNames.register,
     component: () => import('@/views/auth/RegisterView.vue'),
     meta: { guest: true, title: 'register' },
   },
@@ -65,7 +66,7 @@ export const routes: RouteRecordRaw[] = [
     children: [
       {
         path: '/books',
-        name: 'BookStore',
+        name: routeNames.bookStore,
         component: () => import('@/views/store/BookStoreView.vue'),
         meta: { title: 'store' },
       },
