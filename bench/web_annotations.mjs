@@ -74,7 +74,7 @@ for (const record of records) cache.read(record)
 cache.drop = () => {}
 cache.store = () => {}
 let local = 0
-const context = { page: 1, radius: m.eraserRadius(2.5), aspect: 0.707, cache, nextLocalId: () => `local-erase-${++local}` }
+const context = { page: 1, radius: m.eraserRadius(2.5), aspect: 0.707, cache, nextUnsavedId: () => `unsaved-${++local}` }
 
 const centres = Array.from({ length: 64 }, () => [10 + random() * 80, 10 + random() * 80])
 let step = 0

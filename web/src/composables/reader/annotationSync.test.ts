@@ -61,10 +61,10 @@ describe('saving strokes', () => {
     const service = fakeService()
     const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
     const saving = sync.addStroke(3, line, pen)
-    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'local-erase-1', page_number: 3 })])
+    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'unsaved-1', page_number: 3 })])
     await saving
     expect(sync.records.value).toEqual([
-      expect.objectContaining({ id: 500, clientKey: 'local-erase-1', book_id: '7' }),
+      expect.objectContaining({ id: 500, clientKey: 'unsaved-1', book_id: '7' }),
     ])
     expect(service.stored()).toHaveLength(1)
   })
@@ -87,10 +87,10 @@ describe('saving strokes', () => {
     })
     await sync.addStroke(1, line, pen)
     expect(failures).toEqual(['Failed to add highlight:'])
-    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'local-erase-1' })])
+    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'unsaved-1' })])
     await sync.flush()
     expect(service.stored()).toHaveLength(1)
-    expect(sync.records.value).toEqual([expect.objectContaining({ id: 500, clientKey: 'local-erase-1' })])
+    expect(sync.records.value).toEqual([expect.objectContaining({ id: 500, clientKey: 'unsaved-1' })])
   })
 })
 
@@ -108,7 +108,7 @@ describe('reconciling the eraser and Clear page with saves in flight', () => {
     expect(stored).toHaveLength(1)
     expect(segmentsOf(stored[0])).toHaveLength(2)
     expect(sync.records.value).toEqual([
-      expect.objectContaining({ id: stored[0].id, clientKey: 'local-erase-1' }),
+      expect.objectContaining({ id: stored[0].id, clientKey: 'unsaved-1' }),
     ])
   })
 
@@ -206,7 +206,7 @@ describe('text notes', () => {
     service.behaviour.failCreates = 1
     const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
     await sync.addNote(2, [40, 60], 'Keep me', 2.5, '#F59E0B')
-    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'local-erase-1', page_number: 2 })])
+    expect(sync.records.value).toEqual([expect.objectContaining({ id: 'unsaved-1', page_number: 2 })])
     await sync.flush()
     expect(service.stored()).toEqual([
       expect.objectContaining({ text: '{"type":"text","body":"Keep me","fontSize":2.6}' }),

@@ -1,9 +1,9 @@
 // A book's annotations during one reader visit, kept consistent with the
-// service. Strokes show at once as local records and are saved in the
+// service. Strokes show at once as unsaved records and are saved in the
 // background; the eraser and Clear page may act on a record whose save is still
 // in flight, so every save checks on its answer that the screen still shows
 // exactly what it sent, and deletes its copy otherwise. Deletions marked by the
-// eraser and local records go out in one flush at a time.
+// eraser and unsaved records go out in one flush at a time.
 //   const sync = createAnnotationSync({ bookId: '12', api: readerApi })
 //   await sync.load(); sync.addStroke(3, points, { brush: 'pen', color, size }); await sync.flush()
 import { shallowRef } from 'vue'
@@ -14,9 +14,9 @@ import {
   type Point,
   AnnotationCache,
   BRUSHES,
-  LOCAL_ID_PREFIX,
+  UNSAVED_ID_PREFIX,
   boundsOf,
-  isLocalId,
+  isUnsavedId,
   makeStroke,
   notePayload,
   strokeBox,
@@ -50,12 +50,12 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
   const log = options.log ?? ((message: string, failure: unknown) => console.error(message, failure))
   const records = shallowRef<AnnotationRecord[]>([])
   const cache = new AnnotationCache()
-  let localCounter = 0
+  let unsavedCounter = 0
   let marked: Id[] = []
   let running: Promise<void> | null = null
   let again: Promise<void> | null = null
 
-  const nextLocalId = () => `${LOCAL_ID_PREFIX}${++localCounter}`
+  const nextUnsavedId = () => `${UNSAVED_ID_PREFIX}${++unsavedCounter}`
   const indexOf = (id: Id) => records.value.findIndex((record) => record.id === id)
 
   function replaceAt(index: number, record: AnnotationRecord): void {
@@ -83,7 +83,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
   }
 
   /**
-   * Save a local record as it is now. On the answer, the service's record takes
+   * Save a unsaved record as it is now. On the answer, the service's record takes
    * its place only when the screen still shows what was sent; when the record
    * was erased, cut or cleared meanwhile the created copy is deleted again (the
    * flush saves whatever the screen shows). Answers whether the save went through.
@@ -106,17 +106,17 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     return true
   }
 
-  function appendLocal(
+  function appendUnsaved(
     record: Omit<AnnotationRecord, 'id' | 'clientKey' | 'created_at' | 'book_id'>,
   ): AnnotationRecord {
-    const id = nextLocalId()
+    const id = nextUnsavedId()
     const local: AnnotationRecord = { ...record, id, clientKey: id, book_id: bookId, created_at: '' }
     records.value = [...records.value, local]
     return local
   }
 
   /**
-   * Send marked deletions (in parallel) and local records (one by one). A call
+   * Send marked deletions (in parallel) and unsaved records (one by one). A call
    * while a flush runs is served by one more flush right after it, so work
    * marked meanwhile is never left behind.
    */
@@ -130,7 +130,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     }
     const deletions = marked
     marked = []
-    const locals = records.value.filter((record) => isLocalId(record.id))
+    const locals = records.value.filter((record) => isUnsavedId(record.id))
     if (deletions.length === 0 && locals.length === 0) return Promise.resolve()
     running = (async () => {
       await Promise.all(
@@ -166,13 +166,13 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     },
 
     /**
-     * A finished stroke: shown at once as a local record and saved. When the
+     * A finished stroke: shown at once as a unsaved record and saved. When the
      * save fails the record stays local and the next flush sends it again.
      */
     addStroke(page: number, points: Point[], choice: BrushChoice): Promise<boolean> | null {
       if (points.length < 2) return null
       const stroke = makeStroke(choice.brush, choice.size, BRUSHES[choice.brush].opacity, [points])
-      const local = appendLocal({
+      const local = appendUnsaved({
         page_number: page,
         text: strokePayload(stroke),
         color: choice.color,
@@ -185,7 +185,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
 
     /**
      * A text note pinned at (x, y). It shows once the service has it; when the
-     * save fails it is kept as a local record and sent again by the next flush.
+     * save fails it is kept as a unsaved record and sent again by the next flush.
      */
     async addNote(page: number, pin: Point, body: string, size: number, accent: string): Promise<boolean> {
       const trimmed = body.trim()
@@ -207,14 +207,14 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
         return true
       } catch (failure) {
         log('Failed to add text note:', failure)
-        appendLocal(fields)
+        appendUnsaved(fields)
         return false
       }
     },
 
     /** One eraser circle at p on a page; answers whether anything changed. */
     eraseAt(page: number, p: Point, radius: number, aspect: number): boolean {
-      const context: EraseContext = { page, radius, aspect, cache, nextLocalId }
+      const context: EraseContext = { page, radius, aspect, cache, nextUnsavedId }
       const result = eraseAt(records.value, p, context)
       if (!result.changed) return false
       marked.push(...result.deleted)
@@ -228,7 +228,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     async clearPage(page: number): Promise<void> {
       const onPage = records.value.filter((record) => record.page_number === page)
       for (const record of onPage) {
-        if (isLocalId(record.id)) continue
+        if (isUnsavedId(record.id)) continue
         try {
           await api.deleteHighlight(record.id)
         } catch (failure) {

@@ -233,10 +233,10 @@ export function parseAnnotation(record: Pick<HighlightRecord, 'text' | 'x_percen
   return record.x_percent !== null && record.x_percent !== undefined ? { kind: 'rect' } : { kind: 'none' }
 }
 
-export const LOCAL_ID_PREFIX = 'local-erase-'
+export const UNSAVED_ID_PREFIX = 'unsaved-'
 
-export function isLocalId(id: Id): boolean {
-  return typeof id === 'string' && id.startsWith(LOCAL_ID_PREFIX)
+export function isUnsavedId(id: Id): boolean {
+  return typeof id === 'string' && id.startsWith(UNSAVED_ID_PREFIX)
 }
 
 /** The identity a record is drawn under, so a replaced record does not flicker. */

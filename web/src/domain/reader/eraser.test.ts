@@ -70,12 +70,12 @@ describe('one eraser step over the records of a page', () => {
       radius: 1,
       aspect: 1,
       cache: new AnnotationCache(),
-      nextLocalId: () => `local-erase-${++counter}`,
+      nextUnsavedId: () => `unsaved-${++counter}`,
     }
   }
   const payloadOf = (text: string) => JSON.parse(text)
 
-  it('cuts a service stroke through the middle into one local record with two segments', () => {
+  it('cuts a service stroke through the middle into one unsaved record with two segments', () => {
     const service = strokeRecord(
       [
         [10, 50],
@@ -88,7 +88,7 @@ describe('one eraser step over the records of a page', () => {
     expect(result.deleted).toEqual([41])
     expect(result.records).toHaveLength(1)
     const [copy] = result.records
-    expect(copy).toMatchObject({ id: 'local-erase-1', clientKey: '41', color: service.color })
+    expect(copy).toMatchObject({ id: 'unsaved-1', clientKey: '41', color: service.color })
     const payload = payloadOf(copy.text)
     expect(payload.segments).toHaveLength(2)
     expect(payload.points).toEqual(payload.segments[0])
@@ -110,26 +110,26 @@ describe('one eraser step over the records of a page', () => {
     expect(payload.points.at(-1)[0]).toBeCloseTo(27.75)
   })
 
-  it('updates a local record in place, keeping its id', () => {
+  it('updates a unsaved record in place, keeping its id', () => {
     const local = {
       ...strokeRecord(
         [
           [10, 50],
           [30, 50],
         ],
-        { id: 'local-erase-9' },
+        { id: 'unsaved-9' },
       ),
-      clientKey: 'local-erase-9',
+      clientKey: 'unsaved-9',
     }
     const result = eraseAt([local], [20, 50], context())
     expect(result.deleted).toEqual([])
-    expect(result.records[0]).toMatchObject({ id: 'local-erase-9', clientKey: 'local-erase-9' })
+    expect(result.records[0]).toMatchObject({ id: 'unsaved-9', clientKey: 'unsaved-9' })
     expect(payloadOf(result.records[0].text).segments).toHaveLength(2)
   })
 
   it('removes hit notes and rectangles, marks service ids, and leaves other pages alone', () => {
     const note = noteRecord([50, 50], 'x', { id: 7 })
-    const localNote = noteRecord([50, 50], 'y', { id: 'local-erase-3' })
+    const localNote = noteRecord([50, 50], 'y', { id: 'unsaved-3' })
     const rectangle = rectangleRecord([49, 49, 4, 4], { id: 8 })
     const elsewhere = noteRecord([50, 50], 'z', { id: 9, page: 2 })
     const result = eraseAt([note, localNote, rectangle, elsewhere], [50, 50], context())

@@ -1,14 +1,14 @@
 // One step of the eraser over a page's records: which records the circle hits,
 // how hit strokes are cut, and what goes, stays, changes in place or is
 // replaced by a local copy. Pure: the caller applies the answer to its list.
-//   const step = eraseAt(records, [40, 60], { page: 3, radius: eraserRadius(2.5), aspect, cache, nextLocalId })
+//   const step = eraseAt(records, [40, 60], { page: 3, radius: eraserRadius(2.5), aspect, cache, nextUnsavedId })
 import type { Id } from '@/api/types'
 import {
   type AnnotationCache,
   type AnnotationRecord,
   type Point,
   type Stroke,
-  isLocalId,
+  isUnsavedId,
   makeStroke,
   strokeBox,
   strokePayload,
@@ -85,7 +85,7 @@ export interface EraseContext {
   aspect: number
   cache: AnnotationCache
   /** A fresh local id for a copy cut from a service record. */
-  nextLocalId: () => string
+  nextUnsavedId: () => string
 }
 
 export interface EraseResult {
@@ -108,7 +108,7 @@ export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseCon
       continue
     }
     const parsed = cache.read(record)
-    const local = isLocalId(record.id)
+    const local = isUnsavedId(record.id)
     if (parsed.kind === 'stroke') {
       const pieces = strokeHit(parsed.stroke, p, radius, aspect)
         ? cutStroke(parsed.stroke, p, radius, aspect)
@@ -125,7 +125,7 @@ export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseCon
       }
       const { brush, size, opacity } = parsed.stroke
       const stroke = makeStroke(brush, size, opacity, pieces)
-      const id = local ? record.id : context.nextLocalId()
+      const id = local ? record.id : context.nextUnsavedId()
       const replacement: AnnotationRecord = {
         ...record,
         ...strokeBox(stroke.bounds),
