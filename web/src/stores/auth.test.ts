@@ -229,6 +229,58 @@ describe('code sign-in', () => {
   })
 })
 
+describe('password account calls', () => {
+  type Store = ReturnType<typeof useAuthStore>
+  it.each([
+    [
+      'login',
+      'POST /auth/login',
+      (store: Store) => store.login({ phone: '0912', password: 'p' }),
+      'Login failed',
+    ],
+    [
+      'register',
+      'POST /auth/register',
+      (store: Store) => store.register({ phone: '0912' }),
+      'Registration failed',
+    ],
+    [
+      'changePassword',
+      'POST /auth/me/password',
+      (store: Store) => store.changePassword({ currentPassword: 'old', newPassword: 'new' }),
+      'Failed to change password',
+    ],
+  ])(
+    '%s is loading while it runs with the last error cleared, and says why it failed',
+    async (_name, route, call, fallback) => {
+      const store = useAuthStore()
+      const answers: FakeAnswer[] = [
+        { status: 400, data: { detail: 'Refused here' } },
+        { status: 500, data: {} },
+        { data: { access_token: jwt({ sub: 7 }) } },
+      ]
+      const seen: Array<[boolean, string | null]> = []
+      service({
+        [route]: () => {
+          seen.push([store.loading, store.error])
+          return answers.shift()!
+        },
+      })
+      await expect(call(store)).resolves.toBe(false)
+      expect(store.error).toBe('Refused here')
+      await expect(call(store)).resolves.toBe(false)
+      expect(store.error).toBe(fallback)
+      await expect(call(store)).resolves.toBe(true)
+      expect([store.error, store.loading]).toEqual([null, false])
+      expect(seen).toEqual([
+        [true, null],
+        [true, null],
+        [true, null],
+      ])
+    },
+  )
+})
+
 describe('profile', () => {
   function signedIn(user: object = profile) {
     setActivePinia(createPinia())

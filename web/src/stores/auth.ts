@@ -87,6 +87,42 @@ export interface CooldownAnswer {
   cooldown_seconds: number
 }
 
+/** What an account call answers when it fails, and the message it leaves in `error`. */
+interface Failed<T> {
+  answer: T
+  error: string | null
+}
+
+/**
+ * Run an account call with `loading` set and `error` cleared while it runs;
+ * `failed` turns a failure into the call's answer and the message for `error`.
+ */
+async function tracked<T>(
+  state: { loading: boolean; error: string | null },
+  call: () => Promise<T>,
+  failed: (failure: unknown) => Failed<T>,
+): Promise<T> {
+  state.loading = true
+  state.error = null
+  try {
+    return await call()
+  } catch (failure) {
+    const { answer, error } = failed(failure)
+    state.error = error
+    return answer
+  } finally {
+    state.loading = false
+  }
+}
+
+/** Why a sign-in code was refused: a wrong code, a blocked account, or the service's reason. */
+function verifyFailure(failure: unknown): string {
+  const status = errorStatus(failure)
+  if (status === 401) return t('errors.otpVerifyFailed')
+  if (status === 403) return detailText(failure) ?? t('auth.accountBlocked')
+  return detailText(failure) ?? t('errors.otpVerifyFailed')
+}
+
 export const useAuthStore = defineStore('auth', {
   state: () => ({
     user: readStoredUser(),
@@ -158,37 +194,27 @@ export const useAuthStore = defineStore('auth', {
 
     /** Ask for a sign-in code. Yields the answer, a cooldown answer on 429, or null. */
     async requestOtp(request: authApi.OtpRequest): Promise<OtpAnswer | CooldownAnswer | null> {
-      this.loading = true
-      this.error = null
-      try {
-        return await authApi.requestOtp(request)
-      } catch (error) {
-        if (errorStatus(error) === 429) return { cooldown: true, cooldown_seconds: cooldownSeconds(error) }
-        this.error = detailText(error) ?? t('errors.otpRequestFailed')
-        return null
-      } finally {
-        this.loading = false
-      }
+      return tracked<OtpAnswer | CooldownAnswer | null>(
+        this,
+        () => authApi.requestOtp(request),
+        (failure) =>
+          errorStatus(failure) === 429
+            ? { answer: { cooldown: true, cooldown_seconds: cooldownSeconds(failure) }, error: null }
+            : { answer: null, error: detailText(failure) ?? t('errors.otpRequestFailed') },
+      )
     },
 
     /** Sign in with a code; on success the profile is fetched too. */
     async verifyOtp(verification: authApi.OtpVerification): Promise<boolean> {
-      this.loading = true
-      this.error = null
-      try {
-        const answer = await authApi.verifyOtp(verification)
-        this._applyTokens(answer)
-        await this.fetchMe()
-        return true
-      } catch (error) {
-        const status = errorStatus(error)
-        if (status === 401) this.error = t('errors.otpVerifyFailed')
-        else if (status === 403) this.error = detailText(error) ?? t('auth.accountBlocked')
-        else this.error = detailText(error) ?? t('errors.otpVerifyFailed')
-        return false
-      } finally {
-        this.loading = false
-      }
+      return tracked(
+        this,
+        async () => {
+          this._applyTokens(await authApi.verifyOtp(verification))
+          await this.fetchMe()
+          return true
+        },
+        (failure) => ({ answer: false, error: verifyFailure(failure) }),
+      )
     },
 
     /** The profile from the service; null when signed out or on failure. */
@@ -247,31 +273,25 @@ export const useAuthStore = defineStore('auth', {
     },
 
     async login(credentials: Record<string, unknown>): Promise<boolean> {
-      this.loading = true
-      this.error = null
-      try {
-        this._applyTokens(await authApi.login(credentials))
-        return true
-      } catch (error) {
-        this.error = errorMessage(error, t('errors.loginFailed'))
-        return false
-      } finally {
-        this.loading = false
-      }
+      return tracked(
+        this,
+        async () => {
+          this._applyTokens(await authApi.login(credentials))
+          return true
+        },
+        (failure) => ({ answer: false, error: errorMessage(failure, t('errors.loginFailed')) }),
+      )
     },
 
     async register(fields: Record<string, unknown>): Promise<boolean> {
-      this.loading = true
-      this.error = null
-      try {
-        await authApi.register(fields)
-        return true
-      } catch (error) {
-        this.error = errorMessage(error, t('errors.registrationFailed'))
-        return false
-      } finally {
-        this.loading = false
-      }
+      return tracked(
+        this,
+        async () => {
+          await authApi.register(fields)
+          return true
+        },
+        (failure) => ({ answer: false, error: errorMessage(failure, t('errors.registrationFailed')) }),
+      )
     },
 
     /**
@@ -291,17 +311,14 @@ export const useAuthStore = defineStore('auth', {
     },
 
     async changePassword({ currentPassword, newPassword }: { currentPassword: string; newPassword: string }) {
-      this.loading = true
-      this.error = null
-      try {
-        await authApi.changePassword(currentPassword, newPassword)
-        return true
-      } catch (error) {
-        this.error = errorMessage(error, t('errors.failedToChangePassword'))
-        return false
-      } finally {
-        this.loading = false
-      }
+      return tracked(
+        this,
+        async () => {
+          await authApi.changePassword(currentPassword, newPassword)
+          return true
+        },
+        (failure) => ({ answer: false, error: errorMessage(failure, t('errors.failedToChangePassword')) }),
+      )
     },
 
     /** Tell the service this user is online; answers and failures are ignored. */

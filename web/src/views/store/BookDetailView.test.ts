@@ -193,6 +193,25 @@ describe('BookDetailView buying', () => {
     expect(walletApi.getBalance).toHaveBeenCalledTimes(2)
   })
 
+  it("keeps a failed purchase's reason after an addition's message would have gone", async () => {
+    const { wrapper } = await openBook(book(), { signedIn: true, balance: 3_000_000 })
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    try {
+      await wrapper.get('[data-testid="book-add-to-basket"]').trigger('click')
+      expect(find('book-message')?.textContent).toContain('Added to basket')
+      api.purchaseBook.mockRejectedValueOnce(refusal(409, 'Purchases are paused'))
+      find('book-buy-now')!.click()
+      await settle()
+      find('confirm-button')!.click()
+      await flushPromises()
+      vi.advanceTimersByTime(3000)
+      await flushPromises()
+      expect(find('book-message')?.textContent).toContain('Purchases are paused')
+    } finally {
+      vi.useRealTimers()
+    }
+  })
+
   it('adds to the basket once and then links to it', async () => {
     const { wrapper } = await openBook(book(), { signedIn: true })
     await wrapper.get('[data-testid="book-add-to-basket"]').trigger('click')
