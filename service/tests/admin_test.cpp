@@ -44,7 +44,7 @@ TEST_F(AdminTest, BooksAreCreatedWithCreditsAndTagsAndEditedInPlace) {
         EXPECT_EQ(call("PATCH", "/api/admin/books/" + id, bad, token).status, 422) << bad.dump();
     EXPECT_EQ(call("PATCH", "/api/admin/books/424242", {{"title", "x"}}, token).status, 404);
     EXPECT_EQ(call("DELETE", "/api/admin/categories/" + group, nullptr, token).status, 200);
-    EXPECT_EQ(call("GET", "/api/admin/books/" + id, nullptr, token).body["category_id"], nullptr);
+    EXPECT_EQ(call("GET", "/api/admin/books/" + id, nullptr, token).body["category"], nullptr);
     EXPECT_EQ(call("DELETE", "/api/admin/books/" + id, nullptr, token).status, 200);
     EXPECT_EQ(call("DELETE", "/api/admin/books/" + id, nullptr, token).status, 404);
 }

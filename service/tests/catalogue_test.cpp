@@ -105,5 +105,40 @@ TEST_F(CatalogueTest, PackagesFilterByBookAndShowTheirBooks) {
     EXPECT_EQ(call("GET", "/api/packages/987654").status, 404);
 }
 
+TEST_F(CatalogueTest, BooksAndPackagesCarryTheirGroupOnceAsCategory) {
+    const std::string grouped = add_book("Grouped", 100), loose = add_book("Loose", 100);
+    const std::string package = add_package("Pack", 150, {grouped, loose});
+    const std::int64_t group = app().db().write([&](SQLite::Database& c) {
+        c.exec("INSERT INTO categories (name, sort_order) VALUES ('Surgery', 1)");
+        const std::int64_t id = c.getLastInsertRowid();
+        exec(c, "UPDATE books SET category_id = ? WHERE id = ?", id, std::stoll(grouped));
+        exec(c, "UPDATE packages SET category_id = ? WHERE id = ?", id, std::stoll(package));
+        return id;
+    });
+    const json surgery{{"id", std::to_string(group)}, {"name", "Surgery"}};
+
+    struct Case {
+        std::string path;
+        json::json_pointer record;
+        json category;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/api/books/" + grouped, json::json_pointer(""), surgery},
+             {"/api/books/" + loose, json::json_pointer(""), nullptr},
+             {"/api/books?search=grouped", json::json_pointer("/books/0"), surgery},
+             {"/api/packages", json::json_pointer("/packages/0"), surgery},
+             {"/api/packages/" + package, json::json_pointer(""), surgery},
+             {"/api/packages/" + package, json::json_pointer("/books/0"), surgery},
+             {"/api/packages/" + package, json::json_pointer("/books/1"), nullptr},
+         }) {
+        Answer answer = call("GET", c.path);
+        ASSERT_EQ(answer.status, 200) << c.path;
+        const json& record = answer.body.at(c.record);
+        EXPECT_EQ(record.at("category"), c.category) << c.path << c.record;
+        EXPECT_FALSE(record.contains("category_id")) << c.path << c.record;
+        EXPECT_FALSE(record.contains("book_group")) << c.path << c.record;
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::service::testing

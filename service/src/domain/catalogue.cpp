@@ -38,15 +38,7 @@ nlohmann::json book_from_row(SQLite::Database& c, SQLite::Statement& row, const 
                         {"physical_url", text_or_null(row.getColumn(15))},
                         {"rating", row.getColumn(16).isNull() ? nlohmann::json(nullptr) : nlohmann::json(row.getColumn(16).getDouble())},
                         {"created_at", iso8601(row.getColumn(19).getInt64())}};
-    if (row.getColumn(10).isNull()) {
-        book["category_id"] = nullptr;
-        book["category"] = nullptr;
-        book["book_group"] = nullptr;
-    } else {
-        book["category_id"] = id_text(row.getColumn(10).getInt64());
-        book["category"] = {{"id", id_text(row.getColumn(10).getInt64())}, {"name", row.getColumn(11).getString()}};
-        book["book_group"] = row.getColumn(11).getString();
-    }
+    book["category"] = category_of(row.getColumn(10), row.getColumn(11));
     const auto cover = optional_text(row.getColumn(18));
     auto cover_url = [&](CoverSize size) {
         return media_url(cover ? std::optional(cover_file_name(*cover, size)) : std::nullopt, "covers");
@@ -159,6 +151,11 @@ std::optional<nlohmann::json> person_with_books(SQLite::Database& c, std::int64_
         books.push_back(book);
     }
     return nlohmann::json{{"id", id_text(person_id)}, {"name", person.getColumn(0).getString()}, {"books", books}};
+}
+
+nlohmann::json category_of(const SQLite::Column& id, const SQLite::Column& name) {
+    if (id.isNull()) return nullptr;
+    return {{"id", id_text(id.getInt64())}, {"name", name.getString()}};
 }
 
 nlohmann::json list_categories(SQLite::Database& c) {

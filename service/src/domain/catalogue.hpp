@@ -50,6 +50,9 @@ std::optional<nlohmann::json> person_with_books(SQLite::Database& c, std::int64_
 
 nlohmann::json list_categories(SQLite::Database& c);
 
+/** A record's group, sent once: {id, name} from a joined category, or null when there is none. */
+nlohmann::json category_of(const SQLite::Column& id, const SQLite::Column& name);
+
 /** "a، b" of the book's authors. */
 std::string authors_text(SQLite::Database& c, std::int64_t book_id);
 

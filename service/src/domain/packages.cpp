@@ -23,13 +23,7 @@ nlohmann::json package_from_row(SQLite::Database& c, SQLite::Statement& row, con
                            {"featured", row.getColumn(5).getInt() != 0},
                            {"cover_image_url", media_url(optional_text(row.getColumn(8)), "covers")},
                            {"created_at", iso8601(row.getColumn(9).getInt64())}};
-    if (row.getColumn(6).isNull()) {
-        package["category_id"] = nullptr;
-        package["category"] = nullptr;
-    } else {
-        package["category_id"] = id_text(row.getColumn(6).getInt64());
-        package["category"] = {{"id", id_text(row.getColumn(6).getInt64())}, {"name", row.getColumn(7).getString()}};
-    }
+    package["category"] = category_of(row.getColumn(6), row.getColumn(7));
     nlohmann::json ids = nlohmann::json::array();
     nlohmann::json books = nlohmann::json::array();
     auto members = query(c, "SELECT book_id FROM package_books WHERE package_id = ? ORDER BY position", id);

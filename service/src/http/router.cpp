@@ -1,7 +1,5 @@
 #include "http/router.hpp"
 
-#include <sqlite3.h>
-
 #include <iostream>
 
 #include "http/auth.hpp"
@@ -20,14 +18,6 @@ void guard(httplib::Response& response, const std::function<void()>& work) {
         work();
     } catch (const ApiError& error) {
         send_api_error(response, error);
-    } catch (const SQLite::Exception& error) {
-        // A constraint the checks above did not foresee is the caller's conflict, not our fault.
-        if (error.getErrorCode() == SQLITE_CONSTRAINT) {
-            send_error(response, 409, "This conflicts with existing data");
-        } else {
-            std::cerr << "quillmere-service: database error: " << error.what() << '\n';
-            send_error(response, 500, "Internal Server Error");
-        }
     } catch (const std::exception& error) {
         std::cerr << "quillmere-service: unexpected error: " << error.what() << '\n';
         send_error(response, 500, "Internal Server Error");

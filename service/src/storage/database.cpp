@@ -1,5 +1,7 @@
 #include "storage/database.hpp"
 
+#include <sqlite3.h>
+
 #include "storage/migrations.hpp"
 
 namespace quillmere::service {
@@ -55,6 +57,12 @@ void Database::release(std::unique_ptr<SQLite::Database> connection) {
     }
     available_.notify_one();
 }
+
+bool Database::is_constraint_violation(const SQLite::Exception& error) {
+    return error.getErrorCode() == SQLITE_CONSTRAINT;
+}
+
+ApiError Database::constraint_conflict() { return conflict("This conflicts with existing data"); }
 
 std::string Database::integrity_check() {
     return read([](SQLite::Database& c) { return c.execAndGet("PRAGMA integrity_check").getString(); });

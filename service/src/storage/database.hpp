@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "util/errors.hpp"
+
 namespace quillmere::service {
 
 class Database {
@@ -37,32 +39,56 @@ public:
     /** Borrows a connection until the lease ends. */
     Lease acquire();
 
-    /** Runs `work` on a borrowed connection without a transaction (reads). */
+    /**
+     * Runs `work` on a borrowed connection without a transaction (reads).
+     * A constraint violation leaves as `conflict` (see `write`).
+     */
     template <class Work>
     auto read(Work&& work) {
-        Lease lease = acquire();
-        return work(*lease);
+        return constraints_as_conflicts([&] {
+            Lease lease = acquire();
+            return work(*lease);
+        });
     }
 
-    /** Runs `work` in one BEGIN IMMEDIATE transaction; an exception rolls it back. */
+    /**
+     * Runs `work` in one BEGIN IMMEDIATE transaction; an exception rolls it back.
+     * A constraint the domain's checks did not foresee is the caller's conflict, not
+     * our fault: it leaves as `conflict` ("This conflicts with existing data").
+     */
     template <class Work>
     auto write(Work&& work) {
-        Lease lease = acquire();
-        SQLite::Transaction transaction(*lease, SQLite::TransactionBehavior::IMMEDIATE);
-        if constexpr (std::is_void_v<decltype(work(*lease))>) {
-            work(*lease);
-            transaction.commit();
-        } else {
-            auto result = work(*lease);
-            transaction.commit();
-            return result;
-        }
+        return constraints_as_conflicts([&] {
+            Lease lease = acquire();
+            SQLite::Transaction transaction(*lease, SQLite::TransactionBehavior::IMMEDIATE);
+            if constexpr (std::is_void_v<decltype(work(*lease))>) {
+                work(*lease);
+                transaction.commit();
+            } else {
+                auto result = work(*lease);
+                transaction.commit();
+                return result;
+            }
+        });
     }
 
     /** "ok" when PRAGMA integrity_check finds nothing wrong. */
     std::string integrity_check();
 
 private:
+    // The transaction is rolled back and the connection returned before the error leaves.
+    template <class Work>
+    static auto constraints_as_conflicts(Work&& work) {
+        try {
+            return work();
+        } catch (const SQLite::Exception& error) {
+            if (is_constraint_violation(error)) throw constraint_conflict();
+            throw;
+        }
+    }
+    static bool is_constraint_violation(const SQLite::Exception& error);
+    static ApiError constraint_conflict();
+
     std::unique_ptr<SQLite::Database> open_connection();
     void release(std::unique_ptr<SQLite::Database> connection);
     void migrate(SQLite::Database& connection);

@@ -71,10 +71,8 @@ export interface BookRecord {
   physical_url: string | null
   rating: number | null
   created_at: string
-  category_id: Id | null
+  /** The book group, or null without one. */
   category: NamedRef | null
-  /** The category's name, or null. */
-  book_group: string | null
   cover_image_url: string | null
   cover_image_md: string | null
   cover_image_sm: string | null
@@ -106,7 +104,7 @@ export interface PackageRecord {
   featured: boolean
   published: boolean
   created_at: string
-  category_id: Id | null
+  /** The group, or null without one. */
   category: NamedRef | null
   /** Sent only to a signed-in viewer. */
   owned?: boolean

@@ -76,6 +76,11 @@ describe('the request body built from the form', () => {
     expect(form.credits.authors).toEqual(['Sara', 'Reza'])
     expect(form.credits.translators).toEqual([])
   })
+
+  it('leaves the group empty for a book without one', () => {
+    const form = bookFormFrom({ id: '1', title: 'Atlas', category: null } as unknown as BookRecord)
+    expect(form.category_id).toBe('')
+  })
 })
 
 describe('adding a credited name', () => {

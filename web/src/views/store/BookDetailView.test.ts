@@ -33,9 +33,7 @@ function book(fields: Partial<BookRecord> = {}): BookRecord {
     physical_url: null,
     rating: null,
     created_at: '2026-01-01T00:00:00Z',
-    category_id: null,
     category: null,
-    book_group: null,
     cover_image_url: '/media/covers/12.jpg',
     cover_image_md: null,
     cover_image_sm: null,
@@ -110,13 +108,15 @@ describe('BookDetailView for a guest', () => {
   })
 
   it('shows the details, escapes a plain description and keeps its lines', async () => {
-    const { wrapper } = await openBook(book({ preview_pages: 0 }))
+    const { wrapper } = await openBook(book({ preview_pages: 0, category: { id: '3', name: 'Surgery' } }))
     expect(find('book-guest-hint')?.textContent).toContain('Create an account and charge your wallet')
     expect(wrapper.get('[data-testid="book-description"] .rich-description').element.innerHTML).toBe(
       'Line one<br>\nLine 3 &lt; 5 &amp; "more"',
     )
     expect(wrapper.get('[data-testid="credits-authors"] a').attributes('href')).toBe('/people/4')
-    expect(wrapper.get('[data-testid="book-facts"]').text()).toContain('Digital')
+    const facts = wrapper.get('[data-testid="book-facts"]').text()
+    expect(facts).toContain('Digital')
+    expect(facts).toContain('Book groupSurgery')
   })
 
   it('shows only Preview and View package for a book sold in packages', async () => {

@@ -27,7 +27,6 @@ function pack(fields: Partial<PackageRecord> = {}): PackageRecord {
     featured: true,
     published: true,
     created_at: '2026-01-01T00:00:00Z',
-    category_id: null,
     category: null,
     owned: false,
     books: ['1', '2', '7'].map(
