@@ -145,7 +145,7 @@ export async function uploadPdf(
   file: Blob,
   onProgress?: UploadProgress,
   signal?: AbortSignal,
-): Promise<{ book?: BookRecord; page_count?: number }> {
+): Promise<{ book: BookRecord; page_count: number }> {
   return (await upload(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true), signal)).data
 }
 
@@ -237,6 +237,6 @@ export async function deletePackage(id: Id): Promise<OkAnswer> {
   return (await apiClient.delete(`/admin/packages/${id}`)).data
 }
 
-export async function uploadPackageCover(id: Id, file: Blob): Promise<unknown> {
+export async function uploadPackageCover(id: Id, file: Blob): Promise<{ cover_image_url: string }> {
   return (await upload(`/admin/packages/${id}/upload-cover`, file)).data
 }

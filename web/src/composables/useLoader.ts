@@ -13,6 +13,8 @@ export interface LoaderOptions<T> {
   initial?: T
   /** Catalogue key of the message shown when the service gives no `detail` text. */
   errorKey?: string
+  /** The message shown when the service gives no `detail` text, worked out from the failure (instead of `errorKey`). */
+  fallbackText?: (failure: unknown) => string
   /** Load once when the calling component mounts (default true). */
   immediate?: boolean
   /** Keep the last good value when a later load fails (default true). */
@@ -49,7 +51,7 @@ export function useLoader<T>(loader: () => Promise<T>, options: LoaderOptions<T>
       return true
     } catch (failure) {
       if (mine !== generation) return false
-      error.value = errorMessage(failure, t(errorKey))
+      error.value = errorMessage(failure, options.fallbackText?.(failure) ?? t(errorKey))
       if (!keepOnError) data.value = initial
       return false
     } finally {

@@ -51,6 +51,22 @@ describe('NameAutocomplete', () => {
     expect(highlighted(wrapper)).toBe('Sara Ahmadi')
   })
 
+  it('drops the answer for older text that arrives after the newer one', async () => {
+    const late: Array<(found: NamedRef[]) => void> = []
+    const search = vi.fn((query: string) =>
+      query === 'sa'
+        ? new Promise<NamedRef[]>((resolve) => late.push(resolve))
+        : Promise.resolve([people[2]]),
+    )
+    const wrapper = mount(NameAutocomplete, { props: { search }, global: testGlobals() })
+    const input = wrapper.get('input')
+    await type(input, 'sa')
+    await type(input, 'sarah')
+    late[0](people)
+    await flushPromises()
+    expect(wrapper.findAll('[role="option"]').map((option) => option.text())).toEqual(['Sarah Lee'])
+  })
+
   it('moves the highlight with the arrows, wrapping at both ends, and Enter selects it', async () => {
     const { wrapper, input } = mountInput()
     await type(input, 'sar')

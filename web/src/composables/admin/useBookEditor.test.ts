@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
-import { useAdminStore } from '@/stores/admin'
+import { useAdminBooksStore } from '@/stores/adminBooks'
 import { connectApiClient } from '@/stores/session'
 import { useBookEditor } from './useBookEditor'
 
@@ -56,7 +56,7 @@ describe('saving the book form', () => {
     expect(form.links.notify).not.toHaveBeenCalled()
 
     routes['PATCH /admin/books/9'] = { data: { id: '9', title: 'Atlas' } }
-    routes['POST /admin/books/9/upload-pdf'] = { data: { page_count: 40 } }
+    routes['POST /admin/books/9/upload-pdf'] = { data: { book: { id: '9', title: 'Atlas' }, page_count: 40 } }
     await form.save()
     expect(calls).toEqual([
       'POST /admin/books',
@@ -76,7 +76,7 @@ describe('saving the book form', () => {
     Object.defineProperty(huge, 'size', { value: 524_288_001 })
     expect(form.choosePdf(huge)).toBe(false)
     expect(form.pdfError.value).toMatch(/^This PDF is 500\.0 MB\. Maximum allowed size is 500\sMB\.$/)
-    expect(useAdminStore().error).toBe(form.pdfError.value)
+    expect(useAdminBooksStore().error).toBe(form.pdfError.value)
     expect(form.chosenPdf.value).toBeNull()
   })
 })

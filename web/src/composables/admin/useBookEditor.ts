@@ -7,7 +7,8 @@ import { computed, inject, provide, reactive, ref, shallowRef, type InjectionKey
 import { createTag, searchTags } from '@/api/admin'
 import type { BookRecord, NamedRef } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { useAdminStore } from '@/stores/admin'
+import { useAdminBooksStore } from '@/stores/adminBooks'
+import { useAdminUploadsStore } from '@/stores/adminUploads'
 import { CONTRIBUTOR_ROLES, type ContributorRole } from '@/domain/books/credits'
 import {
   addCreditName,
@@ -32,14 +33,15 @@ function emptyRoleInputs(): Record<ContributorRole, string> {
 
 /** The text of a PDF too large to send, reported under the picker and in the error banner; null when it may go. */
 export function rejectOversizedPdf(file: File): string | null {
-  const admin = useAdminStore()
+  const books = useAdminBooksStore()
   const size = oversizedPdf(file)
-  admin.error = size ? t('admin.pdfTooLarge', { size }) : null
-  return admin.error
+  books.error = size ? t('admin.pdfTooLarge', { size }) : null
+  return books.error
 }
 
 export function useBookEditor(links: BookEditorLinks) {
-  const admin = useAdminStore()
+  const books = useAdminBooksStore()
+  const uploads = useAdminUploadsStore()
   const open = ref(false)
   const editing = shallowRef<BookRecord | null>(null)
   const form = reactive(emptyBookForm())
@@ -50,7 +52,7 @@ export function useBookEditor(links: BookEditorLinks) {
   const chosenCover = shallowRef<File | null>(null)
   const saving = ref(false)
 
-  const uploading = computed(() => admin.uploadPhase !== 'idle')
+  const uploading = computed(() => uploads.uploadPhase !== 'idle')
   const busy = computed(() => saving.value || uploading.value)
 
   function fill(book: BookRecord | null): void {
@@ -151,19 +153,19 @@ export function useBookEditor(links: BookEditorLinks) {
     try {
       const body = buildBookBody(form)
       const target = wasEditing
-        ? await admin.updateBook(editing.value!.id, body)
-        : await admin.createBook(body)
+        ? await books.updateBook(editing.value!.id, body)
+        : await books.createBook(body)
       if (!target) return
       // From here on the book exists: a retry after a failed upload updates it instead of creating another.
       if (!wasEditing) editing.value = target
       if (chosenPdf.value) {
-        const answer = await admin.uploadPdf(target.id, chosenPdf.value)
+        const answer = await uploads.uploadPdf(target.id, chosenPdf.value)
         if (!answer) return
-        if (typeof answer.page_count === 'number') form.pages = answer.page_count
+        form.pages = answer.page_count
         chosenPdf.value = null
       }
       if (chosenCover.value) {
-        const answer = await admin.uploadCover(target.id, chosenCover.value)
+        const answer = await uploads.uploadCover(target.id, chosenCover.value)
         if (!answer) return void (await links.reload())
         chosenCover.value = null
       }

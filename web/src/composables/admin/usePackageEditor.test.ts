@@ -1,5 +1,5 @@
 import { mount } from '@vue/test-utils'
-import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import type { BookRecord, Id } from '@/api/types'
@@ -7,9 +7,9 @@ import { setI18nLocale } from '@/plugins/i18n'
 import { connectApiClient } from '@/stores/session'
 import { testGlobals } from '@/testing/mount'
 import AdminPackageBooks from '@/components/admin/AdminPackageBooks.vue'
-import { usePackageEditor } from './usePackageEditor'
+import { usePackageScreen } from './usePackageScreen'
 
-/** A service answering by "METHOD path"; records "METHOD path". */
+/** A service answering by "METHOD path"; records "METHOD path" and each body. */
 function service(routes: Record<string, FakeAnswer>) {
   const calls: string[] = []
   const bodies: unknown[] = []
@@ -22,11 +22,13 @@ function service(routes: Record<string, FakeAnswer>) {
   return { calls, bodies }
 }
 
+/** The package screen's form, with the screen's texts beside it. */
 function editor() {
-  const links = { reload: vi.fn(async () => {}), notify: vi.fn(), fail: vi.fn() }
-  return { links, ...usePackageEditor(links) }
+  const screen = usePackageScreen()
+  return { screen, ...screen.editor }
 }
 
+const LISTED = { 'GET /admin/packages': { data: { packages: [] } } }
 const cover = () => new File([new Uint8Array([0xff, 0xd8, 0xff])], 'cover.jpg', { type: 'image/jpeg' })
 
 beforeEach(() => {
@@ -39,15 +41,20 @@ beforeEach(() => {
 describe('saving a package', () => {
   it('creates an unpublished package with its books in order, then uploads the cover to the new id', async () => {
     const { calls, bodies } = service({
+      ...LISTED,
       'POST /admin/packages': { data: { id: '41', title: 'Surgery set' } },
-      'POST /admin/packages/41/upload-cover': { data: { ok: true } },
+      'POST /admin/packages/41/upload-cover': { data: { cover_image_url: '/media/p41.jpg' } },
     })
     const form = editor()
     form.openNew()
     Object.assign(form.form, { title: ' Surgery set ', price: '', book_ids: ['9', '3'] })
     form.cover.value = cover()
     await form.save()
-    expect(calls).toEqual(['POST /admin/packages', 'POST /admin/packages/41/upload-cover'])
+    expect(calls).toEqual([
+      'POST /admin/packages',
+      'POST /admin/packages/41/upload-cover',
+      'GET /admin/packages',
+    ])
     expect(JSON.parse(bodies[0] as string)).toEqual({
       title: 'Surgery set',
       description: null,
@@ -58,19 +65,19 @@ describe('saving a package', () => {
       book_ids: ['9', '3'],
     })
     expect(bodies[1]).toBeInstanceOf(FormData)
-    expect(form.links.notify).toHaveBeenCalledWith('Package created')
+    expect(form.screen.success.value).toBe('Package created')
+    expect(form.screen.error.value).toBe('')
     expect(form.open.value).toBe(false)
-    expect(form.links.reload).toHaveBeenCalled()
   })
 
   it('skips the cover when the create answer has no id', async () => {
-    const { calls } = service({ 'POST /admin/packages': { data: {} } })
+    const { calls } = service({ ...LISTED, 'POST /admin/packages': { data: {} } })
     const form = editor()
     form.openNew()
     form.form.title = 'Set'
     form.cover.value = cover()
     await form.save()
-    expect(calls).toEqual(['POST /admin/packages'])
+    expect(calls).toEqual(['POST /admin/packages', 'GET /admin/packages'])
   })
 
   it('a failed cover keeps the form open with both texts, and Save again updates the created package', async () => {
@@ -84,8 +91,8 @@ describe('saving a package', () => {
     form.form.title = 'Set'
     form.cover.value = cover()
     await form.save()
-    expect(form.links.notify).toHaveBeenCalledWith('Package created')
-    expect(form.links.fail).toHaveBeenLastCalledWith('Not an image')
+    expect(form.screen.success.value).toBe('Package created')
+    expect(form.screen.error.value).toBe('Not an image')
     expect(form.open.value).toBe(true)
     await form.save()
     expect(calls).toEqual([
@@ -119,7 +126,7 @@ describe('saving a package', () => {
       book_ids: ['2', '1'],
     })
     await form.save()
-    expect(form.links.fail).toHaveBeenLastCalledWith('Failed to save package')
+    expect(form.screen.error.value).toBe('Failed to save package')
   })
 })
 

@@ -1,26 +1,13 @@
 // The package form: its values, opening it new or for a package, and saving
-// (create or update, then the chosen cover). A package created by a save
-// whose cover then failed is kept as the package being edited, so pressing
-// Save again updates it instead of creating a second one.
-//   const editor = usePackageEditor({ reload, notify }); editor.openNew(); await editor.save()
+// (create or update, then the chosen cover) as a change of the package list
+// (see useAdminList). A package created by a save whose cover then failed is
+// kept as the package being edited, so pressing Save again updates it instead
+// of creating a second one.
+//   const editor = usePackageEditor({ change, reload, notify }); editor.openNew(); await editor.save()
 import { computed, reactive, ref, shallowRef } from 'vue'
 import { createPackage, updatePackage, uploadPackageCover } from '@/api/admin'
-import { errorDetail } from '@/api/client'
 import type { Id, PackageRecord, PackageRequestBody } from '@/api/types'
 import { t } from '@/plugins/i18n'
-
-// These three texts are English in both interface languages.
-export const PACKAGE_FAILURES = {
-  load: 'Failed to load packages',
-  save: 'Failed to save package',
-  remove: 'Failed to delete package',
-} as const
-
-/** The service's `detail` when it is a text, else `fallback`. */
-export function detailText(error: unknown, fallback: string): string {
-  const detail = errorDetail(error)
-  return typeof detail === 'string' && detail ? detail : fallback
-}
 
 function defaults() {
   return {
@@ -35,12 +22,12 @@ function defaults() {
 }
 
 export interface PackageEditorLinks {
+  /** Run the save as a change of the package list, whose error text shows its failure. */
+  change(run: () => Promise<unknown>, failedKey: string): Promise<boolean>
   /** Load the package list again. */
   reload(): Promise<unknown>
   /** Show a success text (it stays until the next save replaces it). */
   notify(text: string): void
-  /** Show a failure text; "" clears it. */
-  fail(text: string): void
 }
 
 export function usePackageEditor(links: PackageEditorLinks) {
@@ -65,7 +52,7 @@ export function usePackageEditor(links: PackageEditorLinks) {
       price: pack.price ?? 0,
       published: Boolean(pack.published),
       featured: Boolean(pack.featured),
-      category_id: pack.category_id ?? pack.category?.id ?? '',
+      category_id: pack.category?.id ?? '',
       book_ids: (pack.books ?? []).map((book) => book.id),
     })
     cover.value = null
@@ -100,24 +87,21 @@ export function usePackageEditor(links: PackageEditorLinks) {
     }
   }
 
+  /** Create or update the package, then send the chosen cover, close and reload; a failure leaves the form open. */
   async function save(): Promise<void> {
     if (!canSave.value) return
     saving.value = true
-    links.fail('')
-    try {
+    const saved = await links.change(async () => {
       const target = editing.value
-      const saved = target ? await updatePackage(target.id, body()) : await createPackage(body())
+      const record = target ? await updatePackage(target.id, body()) : await createPackage(body())
       links.notify(t(target ? 'admin.packageUpdated' : 'admin.packageCreated'))
-      const id = saved?.id ?? null
-      if (id !== null && !target) editing.value = { ...saved, id }
+      const id = record?.id ?? null
+      if (id !== null && !target) editing.value = { ...record, id }
       if (cover.value && id !== null) await uploadPackageCover(id, cover.value)
       close(true)
-      await links.reload()
-    } catch (error) {
-      links.fail(detailText(error, PACKAGE_FAILURES.save))
-    } finally {
-      saving.value = false
-    }
+    }, 'admin.failedToSavePackage')
+    if (saved) await links.reload()
+    saving.value = false
   }
 
   return { open, editing, saving, cover, form, canSave, openNew, openEdit, close, save, chooseCover }

@@ -3,11 +3,11 @@
 // which start again at page 1. Only the newest load may change what shows.
 //   const report = usePurchaseReport(); onMounted(report.load); report.choose('paid')
 import { watchDebounced } from '@vueuse/core'
-import { computed, ref, shallowRef } from 'vue'
+import { computed, ref } from 'vue'
 import { getPurchases, type PurchaseFilter } from '@/api/admin'
-import { errorDetail } from '@/api/client'
-import type { PurchaseEvent } from '@/api/types'
 import { t } from '@/plugins/i18n'
+import { useLoader } from '@/composables/useLoader'
+import { transportMessage } from '@/domain/admin/failures'
 import { PURCHASE_PAGE_SIZE, pageRange } from '@/domain/admin/reportMath'
 
 export const PURCHASE_FILTERS: ReadonlyArray<{ value: PurchaseFilter; labelKey: string }> = [
@@ -17,51 +17,40 @@ export const PURCHASE_FILTERS: ReadonlyArray<{ value: PurchaseFilter; labelKey: 
   { value: 'paid', labelKey: 'admin.filterPaid' },
 ]
 
-/** A failed load's text: the service's `detail` text, else the transport's message, else "Error". */
-function failureText(error: unknown): string {
-  const detail = errorDetail(error)
-  if (typeof detail === 'string' && detail) return detail
-  if (error instanceof Error && error.message) return error.message
-  return t('common.error')
+const NO_PURCHASES = {
+  items: [],
+  total: 0,
+  revenue_total: 0,
+  unique_buyers: 0,
+  page: 1,
+  limit: PURCHASE_PAGE_SIZE,
 }
 
 export function usePurchaseReport() {
-  const items = shallowRef<PurchaseEvent[]>([])
-  const total = ref(0)
-  const revenueTotal = ref(0)
-  const uniqueBuyers = ref(0)
   const page = ref(1)
-  const loading = ref(false)
-  const error = ref('')
   const search = ref('')
   const filter = ref<PurchaseFilter>('all')
-  let generation = 0
-
-  async function load(): Promise<void> {
-    const mine = ++generation
-    loading.value = true
-    error.value = ''
-    try {
-      const body = await getPurchases({
+  // A failure empties the page and the figures; without the service's text it
+  // reads as the transport's own message (a network failure), else "Error".
+  const report = useLoader(
+    () =>
+      getPurchases({
         q: search.value.trim() || null,
         type: filter.value,
         page: page.value,
         limit: PURCHASE_PAGE_SIZE,
-      })
-      if (mine !== generation) return
-      items.value = body?.items ?? []
-      total.value = body?.total ?? 0
-      revenueTotal.value = body?.revenue_total ?? 0
-      uniqueBuyers.value = body?.unique_buyers ?? 0
-      if (typeof body?.page === 'number') page.value = body.page
-    } catch (failure) {
-      if (mine !== generation) return
-      error.value = failureText(failure)
-      items.value = []
-      total.value = revenueTotal.value = uniqueBuyers.value = 0
-    } finally {
-      if (mine === generation) loading.value = false
-    }
+      }),
+    {
+      initial: NO_PURCHASES,
+      fallbackText: (failure) => transportMessage(failure) ?? t('common.error'),
+      immediate: false,
+      keepOnError: false,
+    },
+  )
+
+  /** Load the current page; the page the answer names is the one shown. */
+  async function load(): Promise<void> {
+    if (await report.load()) page.value = report.data.value.page
   }
 
   watchDebounced(
@@ -81,6 +70,7 @@ export function usePurchaseReport() {
     void load()
   }
 
+  const total = computed(() => report.data.value.total)
   const range = computed(() => pageRange(total.value, page.value))
 
   /** Move to `target`; pages outside 1 … pages are ignored. */
@@ -91,13 +81,13 @@ export function usePurchaseReport() {
   }
 
   return {
-    items,
+    items: computed(() => report.data.value.items),
     total,
-    revenueTotal,
-    uniqueBuyers,
+    revenueTotal: computed(() => report.data.value.revenue_total),
+    uniqueBuyers: computed(() => report.data.value.unique_buyers),
     page,
-    loading,
-    error,
+    loading: report.loading,
+    error: report.error,
     search,
     filter,
     range,

@@ -1,17 +1,19 @@
-// The state of a book-group or tag screen: the list, its load, the form for a
-// new or edited entry, and deletion behind a confirmation. Every failure shows
-// as one error text that names the operation unless the service says more.
-//   const screen = useTaxonomyScreen(TAGS); screen.openNew(); await screen.save()
-import { computed, reactive, ref, shallowRef } from 'vue'
-import { errorMessage } from '@/api/client'
+// The state of a book-group or tag screen: the list (a console list, see
+// useAdminList), the form for a new or edited entry, and deletion behind a
+// confirmation. Every failure shows as the screen's one error text, which
+// names the operation unless the service says more.
+//   const screen = useTaxonomyScreen(TAGS); onMounted(screen.load); screen.openNew(); await screen.save()
+import { computed, reactive, ref } from 'vue'
 import type { CategoryRecord } from '@/api/types'
-import { t } from '@/plugins/i18n'
 import { sortOrderOf, type Taxonomy } from '@/domain/admin/taxonomies'
+import { useAdminList } from './useAdminList'
 
 export function useTaxonomyScreen(taxonomy: Taxonomy) {
-  const entries = shallowRef<CategoryRecord[]>([])
-  const loading = ref(true)
-  const error = ref('')
+  const list = useAdminList<CategoryRecord[], CategoryRecord>(taxonomy.list, {
+    initial: [],
+    loadFailed: taxonomy.texts.failedToLoad,
+    remove: { run: (entry) => taxonomy.remove(entry.id), failed: taxonomy.texts.failedToDelete },
+  })
   const saving = ref(false)
   const form = reactive({
     open: false,
@@ -19,21 +21,6 @@ export function useTaxonomyScreen(taxonomy: Taxonomy) {
     name: '',
     sortOrder: 0 as number | string,
   })
-  const deletion = reactive({ open: false, target: null as CategoryRecord | null })
-
-  const fail = (failure: unknown, key: string) => (error.value = errorMessage(failure, t(key)))
-
-  async function load(): Promise<void> {
-    loading.value = true
-    error.value = ''
-    try {
-      entries.value = (await taxonomy.list()) ?? []
-    } catch (failure) {
-      fail(failure, taxonomy.texts.failedToLoad)
-    } finally {
-      loading.value = false
-    }
-  }
 
   function openNew(): void {
     Object.assign(form, { open: true, editing: null, name: '', sortOrder: 0 })
@@ -45,57 +32,37 @@ export function useTaxonomyScreen(taxonomy: Taxonomy) {
 
   const canSave = computed(() => !saving.value && form.name.trim() !== '')
 
+  /** Create or update the entry, then close the form and load the list again; a failure leaves it open. */
   async function save(): Promise<void> {
     if (!canSave.value) return
     saving.value = true
-    error.value = ''
     const body = { name: form.name.trim(), sort_order: sortOrderOf(form.sortOrder) }
-    try {
-      if (form.editing) await taxonomy.update(form.editing.id, body)
-      else await taxonomy.create(body)
+    const editing = form.editing
+    const saved = await list.change(
+      () => (editing ? taxonomy.update(editing.id, body) : taxonomy.create(body)),
+      taxonomy.texts.failedToSave,
+    )
+    if (saved) {
       form.open = false
-      await load()
-    } catch (failure) {
-      fail(failure, taxonomy.texts.failedToSave)
-    } finally {
-      saving.value = false
+      await list.load()
     }
-  }
-
-  function askDelete(entry: CategoryRecord): void {
-    Object.assign(deletion, { open: true, target: entry })
-  }
-
-  async function confirmDelete(): Promise<void> {
-    const target = deletion.target
-    deletion.target = null
-    if (!target) return
-    try {
-      await taxonomy.remove(target.id)
-      await load()
-    } catch (failure) {
-      fail(failure, taxonomy.texts.failedToDelete)
-    }
-  }
-
-  function cancelDelete(): void {
-    deletion.target = null
+    saving.value = false
   }
 
   return {
-    cancelDelete,
-    entries,
-    loading,
-    error,
+    entries: list.data,
+    loading: list.loading,
+    error: list.error,
+    load: list.load,
+    deletion: list.deletion,
+    askDelete: list.askDelete,
+    cancelDelete: list.cancelDelete,
+    confirmDelete: list.confirmDelete,
     saving,
     form,
-    deletion,
     canSave,
-    load,
     openNew,
     openEdit,
     save,
-    askDelete,
-    confirmDelete,
   }
 }

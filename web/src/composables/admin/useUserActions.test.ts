@@ -1,10 +1,10 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import type { InternalAxiosRequestConfig } from 'axios'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import type { AdminUserRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
-import { useAdminStore } from '@/stores/admin'
+import { useAdminUsersStore } from '@/stores/adminUsers'
 import { connectApiClient } from '@/stores/session'
 import { useUserActions } from './useUserActions'
 
@@ -48,11 +48,11 @@ beforeEach(() => {
 describe('changes behind the confirmation', () => {
   it('a role change is sent only on confirm and updates the user on screen', async () => {
     const calls = service({ 'PATCH /admin/users/7/role': { data: { id: '7', role: 'admin' } } })
-    const admin = useAdminStore()
-    admin.users = [user()]
+    const users = useAdminUsersStore()
+    users.users = [user()]
     const actions = useUserActions()
 
-    actions.askRole(admin.users[0])
+    actions.askRole(users.users[0])
     expect(actions.confirmation).toMatchObject({
       open: true,
       title: 'Make admin?',
@@ -62,10 +62,10 @@ describe('changes behind the confirmation', () => {
     actions.cancel()
     expect(calls).toHaveLength(0)
 
-    actions.askRole(admin.users[0])
+    actions.askRole(users.users[0])
     await actions.confirm()
     expect(calls.map((call) => [call.url, call.data])).toEqual([['/admin/users/7/role', '{"role":"admin"}']])
-    expect(admin.users[0].role).toBe('admin')
+    expect(users.users[0].role).toBe('admin')
   })
 
   it.each([
@@ -144,7 +144,6 @@ describe('the password dialog', () => {
 describe('the library dialog', () => {
   it.each([
     [{ data: [{ purchase_id: 1, title: 'Atlas' }] }, 1, null],
-    [{ data: { items: [] } }, 0, null],
     [{ status: 500, data: { detail: { code: 'x' } } }, 0, 'Failed to load user library'],
     [{ status: 404, data: { detail: 'No such user' } }, 0, 'No such user'],
   ])('answer %j shows %i entries and error %j', async (answer, count, error) => {
@@ -156,5 +155,22 @@ describe('the library dialog', () => {
     expect(actions.library.entries).toHaveLength(count)
     expect(actions.library.error).toBe(error)
     expect(actions.library.loading).toBe(false)
+  })
+
+  it('drops a late answer for the user shown before', async () => {
+    let answerFirst: ((answer: FakeAnswer) => void) | null = null
+    fakeHttp((config) =>
+      config.url === '/admin/users/7/library'
+        ? new Promise<FakeAnswer>((resolve) => (answerFirst = resolve))
+        : { data: [] },
+    )
+    const actions = useUserActions()
+    const first = actions.openLibrary(user())
+    await actions.openLibrary(user({ id: '8' }))
+    await vi.waitFor(() => expect(answerFirst).not.toBeNull())
+    answerFirst!({ data: [{ purchase_id: 1, title: 'Atlas' }] })
+    await first
+    expect(actions.library).toMatchObject({ loading: false, entries: [], error: null })
+    expect(actions.library.user?.id).toBe('8')
   })
 })

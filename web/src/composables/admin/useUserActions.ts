@@ -1,15 +1,16 @@
 // What the user screen does to a user: the one confirmation dialog that every
 // change passes through, and the balance, password and library dialogs. At
 // most one of those three is open; the confirmation replaces the balance and
-// password dialogs. Changes go through the admin store, which updates the user
-// on screen in place.
+// password dialogs. Changes go through the user store, which updates the user
+// on screen in place; the library loads through useLoader, so a late answer
+// for an earlier user is dropped.
 //   const actions = useUserActions(); actions.askBlock(user); actions.openLibrary(user)
-import { reactive, shallowReactive } from 'vue'
+import { reactive, shallowReactive, shallowRef } from 'vue'
 import { getUserLibrary } from '@/api/admin'
-import { errorDetail } from '@/api/client'
 import type { AdminUserRecord, LibraryEntry } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { useAdminStore } from '@/stores/admin'
+import { useLoader } from '@/composables/useLoader'
+import { useAdminUsersStore } from '@/stores/adminUsers'
 import { formatGrouped } from '@/utils/format'
 import { identityLabel, passwordProblem } from '@/domain/admin/userDisplay'
 
@@ -18,7 +19,7 @@ type User = AdminUserRecord
 const DEFAULT_ICON = 'mdi:alert-circle-outline'
 
 export function useUserActions() {
-  const admin = useAdminStore()
+  const users = useAdminUsersStore()
 
   const confirmation = shallowReactive({
     open: false,
@@ -35,14 +36,21 @@ export function useUserActions() {
     repeated: '',
     error: '',
   })
-  const library = shallowReactive({
-    open: false,
-    user: null as User | null,
-    entries: [] as LibraryEntry[],
-    loading: false,
-    error: null as string | null,
+  const libraryUser = shallowRef<User | null>(null)
+  const libraryLoader = useLoader(() => getUserLibrary(libraryUser.value!.id), {
+    initial: [] as LibraryEntry[],
+    errorKey: 'errors.failedToLoadUserLibrary',
+    immediate: false,
+    keepOnError: false,
   })
-  let libraryRequest = 0
+  // The dialog's state as one object; `entries`, `loading` and `error` are the loader's.
+  const library = reactive({
+    open: false,
+    user: libraryUser,
+    entries: libraryLoader.data,
+    loading: libraryLoader.loading,
+    error: libraryLoader.error,
+  })
 
   function closeDialogs(): void {
     balance.open = false
@@ -75,7 +83,7 @@ export function useUserActions() {
         email: identityLabel(user),
       }),
       'mdi:shield-crown-outline',
-      () => admin.updateUserRole(user.id, promote ? 'admin' : 'customer'),
+      () => users.updateUserRole(user.id, promote ? 'admin' : 'customer'),
     )
   }
 
@@ -87,7 +95,7 @@ export function useUserActions() {
         email: identityLabel(user),
       }),
       blocking ? 'mdi:lock' : 'mdi:lock-open',
-      () => admin.setUserBlock(user.id, blocking),
+      () => users.setUserBlock(user.id, blocking),
     )
   }
 
@@ -105,7 +113,7 @@ export function useUserActions() {
       t('admin.confirmBalance'),
       t('admin.confirmBalanceMessage', { email: identityLabel(user), amount: formatGrouped(amount) }),
       'mdi:wallet-outline',
-      () => admin.updateUserBalance(user.id, amount),
+      () => users.updateUserBalance(user.id, amount),
     )
   }
 
@@ -131,26 +139,19 @@ export function useUserActions() {
       t('admin.confirmSetPasswordMessage', { email: identityLabel(user) }),
       'mdi:key-variant',
       async () => {
-        if (await admin.setUserPassword(user.id, typed)) return
-        openPassword(user, typed, admin.error || t('errors.failedToUpdatePassword'))
+        if (await users.setUserPassword(user.id, typed)) return
+        openPassword(user, typed, users.error || t('errors.failedToUpdatePassword'))
       },
     )
   }
 
+  /** Open the library dialog at once, empty and loading, then fill it with the user's purchases. */
   async function openLibrary(user: User): Promise<void> {
     closeDialogs()
-    const request = ++libraryRequest
-    Object.assign(library, { open: true, user, entries: [], loading: true, error: null })
-    try {
-      const body: unknown = await getUserLibrary(user.id)
-      if (request === libraryRequest) library.entries = Array.isArray(body) ? body : []
-    } catch (error) {
-      if (request !== libraryRequest) return
-      const detail = errorDetail(error)
-      library.error = typeof detail === 'string' && detail ? detail : t('errors.failedToLoadUserLibrary')
-    } finally {
-      if (request === libraryRequest) library.loading = false
-    }
+    library.open = true
+    libraryUser.value = user
+    libraryLoader.data.value = []
+    await libraryLoader.load()
   }
 
   return {

@@ -1,0 +1,81 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { fakeHttp } from '@/api/testing'
+import { setI18nLocale } from '@/plugins/i18n'
+import { useAdminBooksStore } from './adminBooks'
+import { connectApiClient } from './session'
+
+const book = (id: string, more: object = {}) => ({ id, title: `Book ${id}`, ...more })
+const page = (...books: object[]) => ({ data: { books, total: books.length } })
+
+beforeEach(() => {
+  localStorage.clear()
+  setI18nLocale('en')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+})
+
+describe('list loading', () => {
+  it("takes the listed books and the service's total, sending the search only when it is set", async () => {
+    const http = fakeHttp(() => ({ data: { books: [book('1')], total: 40 } }))
+    const books = useAdminBooksStore()
+    await books.fetchBooks('')
+    await books.fetchBooks('anatomy')
+    expect(http.mock.calls.map(([config]) => config.params)).toEqual([{}, { search: 'anatomy' }])
+    expect(books.books).toEqual([book('1')])
+    expect(books.bookCount).toBe(40)
+  })
+
+  it('keeps the list on failure and shows the detail text, else the fallback', async () => {
+    const books = useAdminBooksStore()
+    fakeHttp(() => page(book('1')))
+    await books.fetchBooks()
+    fakeHttp(() => ({ status: 500, data: { detail: 'Database is busy' } }))
+    await books.fetchBooks('x')
+    expect(books.error).toBe('Database is busy')
+    expect(books.books).toEqual([book('1')])
+    expect(books.loading).toBe(false)
+    fakeHttp(() => ({ networkError: true }))
+    await books.fetchBooks()
+    expect(books.error).toBe('Failed to load books')
+    expect(console.error).toHaveBeenCalledWith('[Admin] fetchBooks error:', expect.anything())
+  })
+})
+
+describe('book changes', () => {
+  async function storeWith(...listed: object[]) {
+    fakeHttp(() => page(...listed))
+    const books = useAdminBooksStore()
+    await books.fetchBooks()
+    return books
+  }
+
+  it('puts a created book first; a failed create changes nothing', async () => {
+    const books = await storeWith(book('1'))
+    fakeHttp(() => ({ data: book('2') }))
+    expect(await books.createBook({ title: 'Book 2' } as never)).toEqual(book('2'))
+    expect(books.books.map((entry) => entry.id)).toEqual(['2', '1'])
+    expect(books.bookCount).toBe(2)
+    fakeHttp(() => ({ status: 422, data: { detail: [{ msg: 'bad' }] } }))
+    expect(await books.createBook({ title: '' } as never)).toBeNull()
+    expect(books.error).toBe('Failed to create book')
+    expect(books.bookCount).toBe(2)
+  })
+
+  it('overlays an update on the cached entry and removes a deleted book', async () => {
+    const books = await storeWith(book('1', { price: 5, published: true }), book('2'))
+    fakeHttp(() => ({ data: { id: '1', published: false } }))
+    await books.updateBook('1', { published: false })
+    expect(books.books[0]).toEqual(book('1', { price: 5, published: false }))
+    fakeHttp(() => ({ data: { ok: true } }))
+    expect(await books.deleteBook('2')).toBe(true)
+    expect(books.books.map((entry) => entry.id)).toEqual(['1'])
+    expect(books.bookCount).toBe(1)
+  })
+})

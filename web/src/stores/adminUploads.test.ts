@@ -1,0 +1,163 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { CanceledError, type AxiosProgressEvent, type InternalAxiosRequestConfig } from 'axios'
+import { createPinia, setActivePinia } from 'pinia'
+import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { setI18nLocale } from '@/plugins/i18n'
+import { useAdminBooksStore } from './adminBooks'
+import { useAdminUploadsStore } from './adminUploads'
+import { connectApiClient } from './session'
+
+const book = (id: string, more: object = {}) => ({ id, title: `Book ${id}`, ...more })
+const file = (name: string) => new File(['%PDF-1.4'], name, { type: 'application/pdf' })
+
+/** Sends progress events, as the browser does while the body goes out. */
+function sendProgress(config: InternalAxiosRequestConfig, events: Array<Partial<AxiosProgressEvent>>) {
+  for (const event of events) config.onUploadProgress?.(event as AxiosProgressEvent)
+}
+
+/** The book list holding `listed`, and the upload store. */
+async function storesWith(...listed: object[]) {
+  fakeHttp(() => ({ data: { books: listed, total: listed.length } }))
+  const books = useAdminBooksStore()
+  await books.fetchBooks()
+  return { books, uploads: useAdminUploadsStore() }
+}
+
+beforeEach(() => {
+  localStorage.clear()
+  setI18nLocale('en')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+})
+
+describe('uploads', () => {
+  it('reports rounded progress, switches to processing at 100 and resets at the end', async () => {
+    const seen: Array<[number, string]> = []
+    const { books, uploads } = await storesWith()
+    fakeHttp((config) => {
+      expect(config.timeout).toBe(0)
+      sendProgress(config, [
+        { loaded: 1, total: 3 },
+        { loaded: 2, total: 3 },
+      ])
+      seen.push([uploads.uploadProgress, uploads.uploadPhase])
+      sendProgress(config, [{ loaded: 3, total: 3 }])
+      seen.push([uploads.uploadProgress, uploads.uploadPhase])
+      return { data: { book: book('1'), page_count: 12 } }
+    })
+    const body = await uploads.uploadPdf('1', file('atlas.pdf'))
+    expect(seen).toEqual([
+      [67, 'uploading'],
+      [100, 'processing'],
+    ])
+    expect(body).toEqual({ book: book('1'), page_count: 12 })
+    expect([uploads.uploadPhase, uploads.uploadProgress, uploads.uploadLabel]).toEqual(['idle', 0, ''])
+    expect(books.loading).toBe(false)
+  })
+
+  it('stays at 0 while uploading when the transport knows no total, the book list busy meanwhile', async () => {
+    let during: unknown[] = []
+    const { books, uploads } = await storesWith()
+    fakeHttp((config) => {
+      sendProgress(config, [{ loaded: 500 }, { loaded: 900 }])
+      during = [
+        uploads.uploadProgress,
+        uploads.uploadPhase,
+        uploads.uploadLabel,
+        uploads.uploadKind,
+        books.loading,
+      ]
+      return { data: { book: book('1'), page_count: 1 } }
+    })
+    await uploads.uploadPdf('1', file('atlas.pdf'))
+    expect(during).toEqual([0, 'uploading', 'atlas.pdf', 'pdf', true])
+  })
+
+  it("merges a PDF answer's book: a listed one is overlaid, an unlisted one comes first and counts", async () => {
+    const { books, uploads } = await storesWith(book('1', { price: 9 }))
+    fakeHttp(() => ({ data: { book: { id: '1', pdf_path: 'a.pdf' }, page_count: 3 } }))
+    await uploads.uploadPdf('1', file('a.pdf'))
+    expect(books.books[0]).toEqual(book('1', { price: 9, pdf_path: 'a.pdf' }))
+    fakeHttp(() => ({ data: { book: book('7'), page_count: 1 } }))
+    await uploads.uploadPdf('7', file('b.pdf'))
+    expect(books.books.map((entry) => entry.id)).toEqual(['7', '1'])
+    expect(books.bookCount).toBe(2)
+  })
+
+  it("merges a cover answer's book into the book uploaded to and returns the answer", async () => {
+    const { books, uploads } = await storesWith(book('1', { price: 9, cover_image_url: '/media/old.jpg' }))
+    const answer = {
+      book: book('1', { cover_image_url: '/media/new.jpg' }),
+      cover_image_url: '/media/new.jpg',
+    }
+    fakeHttp(() => ({ data: answer }))
+    expect(await uploads.uploadCover('1', file('c.jpg'))).toEqual(answer)
+    expect(books.books[0]).toEqual(book('1', { price: 9, cover_image_url: '/media/new.jpg' }))
+    expect(books.bookCount).toBe(1)
+  })
+
+  it.each<[string, FakeAnswer, string]>([
+    ['a detail text', { status: 413, data: { detail: 'Too large' } }, 'Too large'],
+    [
+      'a validation list',
+      { status: 422, data: { detail: [{ msg: 'not an image' }, 'empty'] } },
+      'not an image, empty',
+    ],
+    ['no detail', { networkError: true }, 'Network Error'],
+  ])('a cover failing with %s reads as its text and leaves the book alone', async (_case, answer, text) => {
+    const { books, uploads } = await storesWith(book('1', { cover_image_url: '/media/old.jpg' }))
+    fakeHttp(() => answer)
+    expect(await uploads.uploadCover('1', file('c.jpg'))).toBeNull()
+    expect(books.error).toBe(text)
+    expect(books.books[0].cover_image_url).toBe('/media/old.jpg')
+    expect(console.error).toHaveBeenCalledWith('[Admin] uploadCover error:', expect.anything())
+  })
+
+  it('a PDF failing without a detail text reads as the fallback', async () => {
+    fakeHttp(() => ({ status: 500, data: { detail: { code: 'x' } } }))
+    const uploads = useAdminUploadsStore()
+    expect(await uploads.uploadPdf('1', file('a.pdf'))).toBeNull()
+    expect(useAdminBooksStore().error).toBe('Failed to upload PDF')
+  })
+
+  it('cancelling stops the request, says so and changes no book', async () => {
+    const { books, uploads } = await storesWith(book('1', { pdf_path: 'old.pdf' }))
+    fakeHttp(
+      (config) =>
+        new Promise<FakeAnswer>((_resolve, reject) => {
+          sendProgress(config, [{ loaded: 10, total: 100 }])
+          config.signal?.addEventListener?.('abort', () => reject(new CanceledError()))
+        }),
+    )
+    const upload = uploads.uploadPdf('1', file('new.pdf'))
+    await vi.waitFor(() => expect(uploads.uploadProgress).toBe(10))
+    uploads.cancelUpload()
+    expect(await upload).toBeNull()
+    expect(books.error).toBe('Upload cancelled. The book keeps its previous file.')
+    expect(books.books[0].pdf_path).toBe('old.pdf')
+    expect(uploads.uploadPhase).toBe('idle')
+  })
+})
+
+describe('refreshBooks after an upload', () => {
+  it('keeps an upload failure shown after a good reload, and shows a failed reload instead', async () => {
+    const { books, uploads } = await storesWith()
+    fakeHttp((config) =>
+      config.url?.includes('upload')
+        ? { status: 500, data: { detail: 'Disk full' } }
+        : { data: { books: [], total: 0 } },
+    )
+    await uploads.uploadPdf('1', file('a.pdf'))
+    await books.refreshBooks()
+    expect(books.error).toBe('Disk full')
+    fakeHttp(() => ({ networkError: true }))
+    await books.refreshBooks()
+    expect(books.error).toBe('Failed to load books')
+  })
+})

@@ -1,0 +1,114 @@
+// The one running file upload of the book screen: its progress, phase, file
+// name and kind for the overlay, and its cancel handle. A finished upload's
+// book goes into the book list; its busy flag and failure text are the book
+// list's, so the book screen's banner shows them.
+//   const uploads = useAdminUploadsStore(); await uploads.uploadPdf(book.id, file); uploads.uploadPhase
+import axios from 'axios'
+import { defineStore } from 'pinia'
+import * as adminApi from '@/api/admin'
+import { errorMessage } from '@/api/client'
+import type { Id } from '@/api/types'
+import { t } from '@/plugins/i18n'
+import { transportMessage } from '@/domain/admin/failures'
+import { runAction, serviceTextOr } from './adminAction'
+import { useAdminBooksStore } from './adminBooks'
+
+export type UploadPhase = 'idle' | 'uploading' | 'processing'
+export type UploadKind = 'pdf' | 'cover'
+
+type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
+type CoverAnswer = Awaited<ReturnType<typeof adminApi.uploadCover>>
+
+/** A cover's failure text: the service's text or validation messages, else the transport's message. */
+function coverFailureText(error: unknown): string {
+  console.error('[Admin] uploadCover error:', error)
+  return errorMessage(error, transportMessage(error) ?? t('errors.failedToUploadCover'))
+}
+
+// The running upload's cancel handle; outside the reactive state, which would wrap it.
+let runningUpload: AbortController | null = null
+
+export const useAdminUploadsStore = defineStore('adminUploads', {
+  state: () => ({
+    uploadProgress: 0,
+    uploadPhase: 'idle' as UploadPhase,
+    uploadLabel: '',
+    /** Which kind of file the running upload carries, so the overlay names the right work. */
+    uploadKind: null as UploadKind | null,
+  }),
+
+  actions: {
+    /** Take a progress report: a number moves the bar, 100 means the service is now working. */
+    reportUploadProgress(percent: number | undefined): void {
+      if (percent === undefined) return
+      this.uploadProgress = percent
+      if (percent >= 100) this.uploadPhase = 'processing'
+    },
+
+    /** Run one upload with its progress, phases and cancel handle; the fields reset whatever happens. */
+    async runUpload<T>(
+      kind: UploadKind,
+      file: File | Blob,
+      send: (onProgress: adminApi.UploadProgress, signal: AbortSignal) => Promise<T>,
+      failureText: (error: unknown) => string,
+    ): Promise<T | null> {
+      const controller = new AbortController()
+      runningUpload = controller
+      this.uploadProgress = 0
+      this.uploadPhase = 'uploading'
+      this.uploadLabel = 'name' in file ? file.name : ''
+      this.uploadKind = kind
+      try {
+        return await runAction(
+          useAdminBooksStore(),
+          async () => {
+            const body = await send((percent) => this.reportUploadProgress(percent), controller.signal)
+            this.uploadPhase = 'processing'
+            this.uploadProgress = 100
+            return body
+          },
+          (error) => (axios.isCancel(error) ? t('admin.uploadCancelled') : failureText(error)),
+          null,
+        )
+      } finally {
+        if (runningUpload === controller) runningUpload = null
+        this.uploadPhase = 'idle'
+        this.uploadProgress = 0
+        this.uploadLabel = ''
+        this.uploadKind = null
+      }
+    },
+
+    /** Stop the running upload while its bytes are still going out; the book keeps its old file. */
+    cancelUpload(): void {
+      runningUpload?.abort()
+    },
+
+    /** Upload a book's PDF; the book it answers with replaces the listed one, or comes first when not listed. */
+    async uploadPdf(id: Id, file: File | Blob): Promise<PdfAnswer | null> {
+      const answer = await this.runUpload(
+        'pdf',
+        file,
+        (onProgress, signal) => adminApi.uploadPdf(id, file, onProgress, signal),
+        serviceTextOr('errors.failedToUploadPdf'),
+      )
+      if (answer) {
+        const books = useAdminBooksStore()
+        if (!books.overlayBook(answer.book.id, answer.book)) books.prependBook(answer.book)
+      }
+      return answer
+    },
+
+    /** Upload a book's cover; the book it answers with replaces the listed one. */
+    async uploadCover(id: Id, file: File | Blob): Promise<CoverAnswer | null> {
+      const answer = await this.runUpload(
+        'cover',
+        file,
+        (onProgress, signal) => adminApi.uploadCover(id, file, onProgress, signal),
+        coverFailureText,
+      )
+      if (answer) useAdminBooksStore().overlayBook(id, answer.book)
+      return answer
+    },
+  },
+})

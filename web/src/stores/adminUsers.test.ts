@@ -1,0 +1,59 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { fakeHttp } from '@/api/testing'
+import { setI18nLocale } from '@/plugins/i18n'
+import { useAdminUsersStore } from './adminUsers'
+import { connectApiClient } from './session'
+
+const user = (id: string, more: object = {}) => ({ id, role: 'customer', is_blocked: false, ...more })
+
+beforeEach(() => {
+  localStorage.clear()
+  setI18nLocale('en')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  connectApiClient(pinia)
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  vi.restoreAllMocks()
+})
+
+describe('the user list', () => {
+  it("takes the users and the service's total, sending the search only when it is set", async () => {
+    const http = fakeHttp(() => ({
+      data: { users: [user('u'), user('b', { is_blocked: true })], total: 9 },
+    }))
+    const users = useAdminUsersStore()
+    await users.fetchUsers()
+    await users.fetchUsers('0912')
+    expect(http.mock.calls.map(([config]) => config.params)).toEqual([{}, { search: '0912' }])
+    expect(users.userCount).toBe(9)
+    expect(users.activeUsers.map((entry) => entry.id)).toEqual(['u'])
+  })
+
+  it('a failed load keeps the list, says why and logs it', async () => {
+    const users = useAdminUsersStore()
+    fakeHttp(() => ({ data: { users: [user('u')], total: 1 } }))
+    await users.fetchUsers()
+    fakeHttp(() => ({ networkError: true }))
+    await users.fetchUsers()
+    expect(users.users).toHaveLength(1)
+    expect(users.error).toBe('Failed to load users')
+    expect(console.error).toHaveBeenCalledWith('[Admin] fetchUsers error:', expect.anything())
+  })
+
+  it.each([
+    ['a detail text', { status: 409, data: { detail: 'Last admin' } }, 'Last admin'],
+    ['no detail text', { status: 500, data: { detail: { code: 'x' } } }, 'Failed to update role'],
+  ])('a change failing with %s leaves the listed user as it was', async (_case, answer, text) => {
+    const users = useAdminUsersStore()
+    users.users = [user('u')] as never
+    fakeHttp(() => answer)
+    expect(await users.updateUserRole('u', 'admin')).toBe(false)
+    expect(users.error).toBe(text)
+    expect(users.users[0].role).toBe('customer')
+    expect(users.loading).toBe(false)
+  })
+})
