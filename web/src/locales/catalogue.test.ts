@@ -85,11 +85,15 @@ const PLACEHOLDER_NAMES = new Set([
   'version',
 ])
 
-// Texts that read the same in both languages on purpose (sample input).
+// Texts that read the same in both languages on purpose: sample input, and the
+// package screen's three fallback failures, which the console shows in English.
 const SAME_IN_BOTH = new Set([
   'auth.mobilePlaceholder',
   'profile.phonePlaceholder',
   'admin.physicalUrlPlaceholder',
+  'admin.failedToLoadPackages',
+  'admin.failedToSavePackage',
+  'admin.failedToDeletePackage',
 ])
 
 describe('message catalogues', () => {

@@ -32,6 +32,18 @@ describe('list loading', () => {
     expect(books.bookCount).toBe(40)
   })
 
+  it.each([
+    ['a bare list, counted by its length', [book('1'), book('2')], ['1', '2'], 2],
+    ['an object without a total', { books: [book('3')] }, ['3'], 0],
+    ['an object without books', { total: 5 }, [], 5],
+  ])('reads %s', async (_case, data, ids, total) => {
+    fakeHttp(() => ({ data }))
+    const books = useAdminBooksStore()
+    await books.fetchBooks()
+    expect(books.books.map((entry) => entry.id)).toEqual(ids)
+    expect(books.bookCount).toBe(total)
+  })
+
   it('keeps the list on failure and shows the detail text, else the fallback', async () => {
     const books = useAdminBooksStore()
     fakeHttp(() => page(book('1')))

@@ -5,6 +5,7 @@
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import type { BookRecord, BookRequestBody, Id } from '@/api/types'
+import { normaliseList } from '@/domain/admin/listAnswers'
 import { runAction, serviceTextOr } from './adminAction'
 
 export const useAdminBooksStore = defineStore('adminBooks', {
@@ -26,8 +27,9 @@ export const useAdminBooksStore = defineStore('adminBooks', {
         this,
         async () => {
           const answer = await adminApi.listBooks(search || null)
-          this.books = answer.books
-          this.totalBooks = answer.total
+          const { items, total } = normaliseList<(typeof this.books)[number]>(answer, 'books')
+          this.books = items
+          this.totalBooks = total
         },
         serviceTextOr('errors.failedToLoadBooks'),
         undefined,

@@ -102,6 +102,26 @@ describe('uploads', () => {
     expect(books.bookCount).toBe(1)
   })
 
+  it('reads the other answer shapes a cover or PDF upload may have', async () => {
+    const { books, uploads } = await storesWith(book('1', { cover_image_url: '/media/old.jpg' }), book('2'))
+    fakeHttp(() => ({ data: { file_path: '/media/path.jpg' } }))
+    await uploads.uploadCover('1', file('c.jpg'))
+    expect(books.books[0].cover_image_url).toBe('/media/path.jpg')
+    fakeHttp(() => ({ data: book('1', { cover_image_url: '/media/self.jpg' }) }))
+    await uploads.uploadCover('1', file('c.jpg'))
+    expect(books.books[0].cover_image_url).toBe('/media/self.jpg')
+    fakeHttp(() => ({ data: '' }))
+    expect(await uploads.uploadCover('1', file('c.jpg'))).toEqual({ cover_image_url: null })
+    expect(books.books[0].cover_image_url).toBe('/media/self.jpg')
+    fakeHttp(() => ({ data: { page_count: 4 } }))
+    expect(await uploads.uploadPdf('2', file('d.pdf'))).toEqual({ page_count: 4 })
+    expect(books.books.map((entry) => [entry.id, entry.pdf_path])).toEqual([
+      ['1', undefined],
+      ['2', undefined],
+    ])
+    expect(books.bookCount).toBe(2)
+  })
+
   it.each<[string, FakeAnswer, string]>([
     ['a detail text', { status: 413, data: { detail: 'Too large' } }, 'Too large'],
     [

@@ -10,6 +10,7 @@ import { errorMessage } from '@/api/client'
 import type { Id } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { transportMessage } from '@/domain/admin/failures'
+import { coverChanges, type CoverAnswer } from '@/domain/admin/listAnswers'
 import { runAction, serviceTextOr } from './adminAction'
 import { useAdminBooksStore } from './adminBooks'
 
@@ -17,7 +18,6 @@ export type UploadPhase = 'idle' | 'uploading' | 'processing'
 export type UploadKind = 'pdf' | 'cover'
 
 type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
-type CoverAnswer = Awaited<ReturnType<typeof adminApi.uploadCover>>
 
 /** A cover's failure text: the service's text or validation messages, else the transport's message. */
 function coverFailureText(error: unknown): string {
@@ -92,23 +92,27 @@ export const useAdminUploadsStore = defineStore('adminUploads', {
         (onProgress, signal) => adminApi.uploadPdf(id, file, onProgress, signal),
         serviceTextOr('errors.failedToUploadPdf'),
       )
-      if (answer) {
+      // Read as the description of the call allows: an answer without a book changes no row.
+      const book = (answer as { book?: PdfAnswer['book'] } | null)?.book
+      if (book) {
         const books = useAdminBooksStore()
-        if (!books.overlayBook(answer.book.id, answer.book)) books.prependBook(answer.book)
+        if (!books.overlayBook(book.id, book)) books.prependBook(book)
       }
       return answer
     },
 
-    /** Upload a book's cover; the book it answers with replaces the listed one. */
+    /** Upload a book's cover; the listed book takes the answer's fields and new cover address. */
     async uploadCover(id: Id, file: File | Blob): Promise<CoverAnswer | null> {
       const answer = await this.runUpload(
         'cover',
         file,
-        (onProgress, signal) => adminApi.uploadCover(id, file, onProgress, signal),
+        async (onProgress, signal): Promise<CoverAnswer> =>
+          (await adminApi.uploadCover(id, file, onProgress, signal)) || {},
         coverFailureText,
       )
-      if (answer) useAdminBooksStore().overlayBook(id, answer.book)
-      return answer
+      if (!answer) return null
+      useAdminBooksStore().overlayBook(id, coverChanges(answer))
+      return Object.keys(answer).length ? answer : { cover_image_url: null }
     },
   },
 })

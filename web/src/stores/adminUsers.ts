@@ -5,6 +5,7 @@
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import type { AdminUserRecord, Id, Role } from '@/api/types'
+import { normaliseList } from '@/domain/admin/listAnswers'
 import { runAction, serviceTextOr } from './adminAction'
 
 export const useAdminUsersStore = defineStore('adminUsers', {
@@ -27,8 +28,9 @@ export const useAdminUsersStore = defineStore('adminUsers', {
         this,
         async () => {
           const answer = await adminApi.listUsers(search || null)
-          this.users = answer.users
-          this.totalUsers = answer.total
+          const { items, total } = normaliseList<(typeof this.users)[number]>(answer, 'users')
+          this.users = items
+          this.totalUsers = total
         },
         serviceTextOr('errors.failedToLoadUsers'),
         undefined,

@@ -56,8 +56,8 @@ describe('the package list', () => {
   it.each([
     ['en', 'load', 'Failed to load packages'],
     ['en', 'delete', 'Failed to delete package'],
-    ['fa', 'load', 'خطا در بارگذاری پکیج‌ها'],
-    ['fa', 'save', 'ذخیره پکیج ناموفق بود'],
+    ['fa', 'load', 'Failed to load packages'],
+    ['fa', 'save', 'Failed to save package'],
   ] as const)('in %s, a failed %s without a detail text says %j', async (locale, operation, text) => {
     setI18nLocale(locale)
     service({

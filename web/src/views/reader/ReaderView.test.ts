@@ -201,3 +201,63 @@ describe('ReaderView opening', () => {
     expect(document.body.classList.contains('reader-open')).toBe(false)
   })
 })
+
+describe('ReaderView panels', () => {
+  /** The window width the layout's media queries see. */
+  function windowWidth(width: number) {
+    vi.spyOn(window, 'matchMedia').mockImplementation((query: string) => {
+      const max = /max-width:\s*([\d.]+)px/.exec(query)
+      const min = /min-width:\s*([\d.]+)px/.exec(query)
+      const matches = (!max || width <= Number(max[1])) && (!min || width >= Number(min[1]))
+      return Object.assign(new EventTarget(), { media: query, matches }) as MediaQueryList
+    })
+  }
+  afterEach(() => vi.restoreAllMocks())
+
+  const testId = (id: string) => document.querySelector<HTMLElement>(`[data-testid="${id}"]`)
+
+  it.each([
+    [400, 'dialog', true],
+    [1024, 'complementary', false],
+  ])(
+    'at %i px the contents panel is a %s region (over a backdrop: %s) and Escape closes it',
+    async (width, role, covers) => {
+      windowWidth(width)
+      books.getBook.mockResolvedValue(book())
+      const { wrapper } = await openReader('/reader/12?page=2')
+      testId('reader-contents-toggle')!.click()
+      await flushPromises()
+      expect(testId('reader-contents')?.getAttribute('role')).toBe(role)
+      expect(!!testId('reader-contents-backdrop')).toBe(covers)
+      // Only the covering sheet takes the focus.
+      await vi.waitFor(() => expect(testId('reader-contents')!.contains(document.activeElement)).toBe(covers))
+
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+      await flushPromises()
+      expect(testId('reader-contents')).toBeNull()
+      wrapper.unmount()
+    },
+  )
+
+  it('the tools panel keeps the focus, and Escape leaves annotate mode and gives it back to the toggle', async () => {
+    books.getBook.mockResolvedValue(book())
+    const { wrapper } = await openReader('/reader/12?page=2')
+    const toggle = testId('reader-tools-toggle')!
+    toggle.focus()
+    toggle.click()
+    await flushPromises()
+    const panel = testId('tools-panel')!
+    expect(panel.getAttribute('role')).toBe('dialog')
+    await vi.waitFor(() => expect(panel.contains(document.activeElement)).toBe(true))
+    panel.querySelector<HTMLElement>('[data-tool="pen"]')!.click()
+    await flushPromises()
+    expect(toggle.getAttribute('aria-pressed')).toBe('true')
+
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+    await flushPromises()
+    expect(testId('tools-panel')).toBeNull()
+    expect(testId('reader-tools-toggle')!.getAttribute('aria-pressed')).toBe('false')
+    await vi.waitFor(() => expect(document.activeElement).toBe(testId('reader-tools-toggle')))
+    wrapper.unmount()
+  })
+})
