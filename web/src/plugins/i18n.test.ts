@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createApp, defineComponent, h } from 'vue'
-import { currentLocale, hasMessage, i18n, install, pageSections, setI18nLocale, t } from './i18n'
+import { currentLocale, hasMessage, i18n, install, setI18nLocale, t } from './i18n'
 
 afterEach(() => setI18nLocale('fa'))
 
@@ -40,26 +40,6 @@ describe('translator', () => {
     app.mount(root)
     expect(root.textContent).toBe('بازگشت')
     app.unmount()
-  })
-
-  it('lists the help and terms sections as keys that exist in both languages', () => {
-    for (const group of ['help', 'terms'] as const) {
-      const sections = pageSections(group)
-      expect(sections.length).toBeGreaterThan(3)
-      const keys = sections.flatMap((s) => [s.heading, ...s.paragraphs, ...s.bullets])
-      for (const locale of ['fa', 'en']) {
-        setI18nLocale(locale)
-        expect(keys.filter((k) => !i18n.global.te(k, locale as 'fa'))).toEqual([])
-      }
-    }
-    const started = pageSections('help')[0]
-    expect(started.heading).toBe('help.gettingStarted.heading')
-    expect(started.paragraphs).toEqual(['help.gettingStarted.p1'])
-    expect(started.bullets).toEqual([
-      'help.gettingStarted.b1',
-      'help.gettingStarted.b2',
-      'help.gettingStarted.b3',
-    ])
   })
 })
 

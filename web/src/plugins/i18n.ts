@@ -143,36 +143,6 @@ export function setI18nLocale(code: string): void {
   ;(i18n.global.locale as { value: string }).value = code
 }
 
-/** One section of the help or terms page, as message keys. */
-export interface PageSection {
-  id: string
-  heading: string
-  paragraphs: string[]
-  bullets: string[]
-}
-
-/**
- * The sections of the help or terms page in catalogue order: each section's
- * heading key, then its paragraph keys (p1, p2…) and bullet keys (b1, b2…) in
- * number order. Both catalogues share these keys.
- */
-export function pageSections(group: 'help' | 'terms'): PageSection[] {
-  const byNumber = (a: string, b: string) => Number(a.slice(1)) - Number(b.slice(1))
-  const catalogue = i18n.global.getLocaleMessage(DEFAULT_LOCALE) as Record<string, unknown>
-  const entries: [string, unknown][] = Object.entries((catalogue[group] ?? {}) as object)
-  return entries
-    .filter((entry): entry is [string, Record<string, string>] => typeof entry[1] === 'object')
-    .map(([id, section]) => {
-      const leaves = Object.keys(section)
-      const pick = (letter: string) =>
-        leaves
-          .filter((leaf) => new RegExp(`^${letter}\\d+$`).test(leaf))
-          .sort(byNumber)
-          .map((leaf) => `${group}.${id}.${leaf}`)
-      return { id, heading: `${group}.${id}.heading`, paragraphs: pick('p'), bullets: pick('b') }
-    })
-}
-
 /** Install the translator into the application (`$t` in every template). */
 export function install(app: App): void {
   app.use(i18n)

@@ -81,5 +81,3 @@ export function useContentsPanel(state: ReaderState, pipeline: PagePipeline, opt
     stop: () => queue.stop(),
   }
 }
-
-export type ContentsPanel = ReturnType<typeof useContentsPanel>
