@@ -1,13 +1,12 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import type { Pinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
 import { checkForAppUpdate } from '@/domain/appUpdate/updateCheck'
 import type { UpdateInfo } from '@/platform/appUpdate'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { freshPinia } from '@/testing/session'
 import { routes } from '@/router/routes'
 import { useAppUpdateStore } from '@/stores/appUpdate'
-import { useAuthStore } from '@/stores/auth'
 import App from './App.vue'
 
 vi.mock('@/domain/appUpdate/updateCheck', () => ({ checkForAppUpdate: vi.fn() }))
@@ -26,19 +25,14 @@ const info: UpdateInfo = {
   changelog: [],
 }
 
-async function mountApp(signedIn: boolean) {
-  const global = testGlobals()
-  if (signedIn) {
-    localStorage.setItem('access_token', 'token')
-    useAuthStore().syncTokenFromStorage()
-  }
-  const router = createRouter({ history: createMemoryHistory(), routes })
-  await router.push('/terms')
-  const wrapper = mount(App, {
+async function mountApp(signedIn: boolean, pinia?: Pinia) {
+  const { wrapper } = await mountScreen(App, {
+    path: '/terms',
+    routes,
+    user: signedIn ? 'customer' : null,
+    pinia,
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
   return wrapper
 }
 
@@ -78,15 +72,9 @@ describe('App', () => {
     document.body.innerHTML = ''
     const forced = { ...info, force: true, fromApi: true }
     vi.mocked(checkForAppUpdate).mockResolvedValue(info)
-    const global = testGlobals()
-    useAppUpdateStore().show(forced)
-    const router = createRouter({ history: createMemoryHistory(), routes })
-    await router.push('/terms')
-    const second = mount(App, {
-      attachTo: document.body,
-      global: { ...global, plugins: [...global.plugins, router] },
-    })
-    await flushPromises()
+    const pinia = freshPinia()
+    useAppUpdateStore(pinia).show(forced)
+    const second = await mountApp(false, pinia)
     expect(useAppUpdateStore().info).toEqual(forced)
     second.unmount()
   })

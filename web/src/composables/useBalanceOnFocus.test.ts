@@ -2,15 +2,14 @@ import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import * as walletApi from '@/api/wallet'
+import { installNativeHost, removeNativeHost } from '@/platform/testing'
 import { testGlobals } from '@/testing/mount'
 import { useBalanceOnFocus } from './useBalanceOnFocus'
 
 vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 1, currency: 'IRR' })) }))
 
-const host = window as { __QUILLMERE_IPC__?: unknown }
-
 afterEach(() => {
-  delete host.__QUILLMERE_IPC__
+  removeNativeHost()
   vi.clearAllMocks()
 })
 
@@ -22,7 +21,7 @@ function mountWith(also?: () => unknown) {
 
 describe('useBalanceOnFocus', () => {
   it('inside the native host fetches the balance (and the extra) whenever the window regains focus', () => {
-    host.__QUILLMERE_IPC__ = { invoke: vi.fn() }
+    installNativeHost()
     const also = vi.fn()
     const wrapper = mountWith(also)
     window.dispatchEvent(new Event('focus'))

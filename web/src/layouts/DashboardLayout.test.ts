@@ -1,10 +1,10 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
-import { createMemoryHistory, createRouter, RouterView, type RouteRecordRaw } from 'vue-router'
+import { RouterView } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { UserRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen, withEmptyScreens } from '@/testing/mount'
+import { aUser } from '@/testing/records'
 import { routes } from '@/router/routes'
 import { useAuthStore } from '@/stores/auth'
 import { useCartStore } from '@/stores/cart'
@@ -20,50 +20,14 @@ vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 0, cu
 const getMe = vi.mocked(authApi.getMe)
 const sendHeartbeat = vi.mocked(authApi.sendHeartbeat)
 
-const Root = defineComponent({ render: () => h(RouterView) })
-
 // The real table with the layout kept and every lazily loaded screen empty: the
 // cases are about the frame, and compiling real screens only slows them under load.
-const emptyScreen = { render: () => null }
-function withEmptyScreens(records: readonly RouteRecordRaw[]): RouteRecordRaw[] {
-  return records.map((record) => {
-    const lazy = 'component' in record && typeof record.component === 'function'
-    const children = record.children ? { children: withEmptyScreens(record.children) } : {}
-    return { ...record, ...(lazy ? { component: emptyScreen } : {}), ...children } as RouteRecordRaw
-  })
-}
 const frameRoutes = withEmptyScreens(routes)
 
-function user(overrides: Partial<UserRecord> = {}): UserRecord {
-  return {
-    id: 7,
-    email: null,
-    phone: '09121234567',
-    name: 'Sara',
-    role: 'customer',
-    avatar_url: null,
-    ...overrides,
-  }
-}
+const user = (fields: Partial<UserRecord> = {}) => aUser({ phone: '09121234567', ...fields })
 
-async function openAt(path: string, signedIn: UserRecord | null) {
-  const global = testGlobals()
-  if (signedIn) {
-    localStorage.setItem('access_token', 'token')
-    localStorage.setItem('user', JSON.stringify(signedIn))
-    const auth = useAuthStore()
-    auth.syncTokenFromStorage()
-    auth.user = signedIn
-  }
-  const router = createRouter({ history: createMemoryHistory(), routes: frameRoutes })
-  await router.push(path)
-  await router.isReady()
-  const wrapper = mount(Root, {
-    attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
-  })
-  return { wrapper, router }
-}
+const openAt = (path: string, signedIn: UserRecord | null) =>
+  mountScreen(RouterView, { path, routes: frameRoutes, user: signedIn, attachTo: document.body })
 
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 

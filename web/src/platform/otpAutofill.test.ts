@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { listenForOtp } from './otpAutofill'
+import { installNativeHost, removeNativeHost } from './testing'
 
 const get = vi.fn()
 
-type TestWindow = { OTPCredential?: unknown; isSecureContext?: boolean; __QUILLMERE_IPC__?: unknown }
+type TestWindow = { OTPCredential?: unknown; isSecureContext?: boolean }
 const testWindow = window as unknown as TestWindow
 
 function setSecureContext(secure: boolean) {
@@ -21,7 +22,7 @@ afterEach(() => {
   get.mockReset()
   vi.unstubAllGlobals()
   vi.restoreAllMocks()
-  delete testWindow.__QUILLMERE_IPC__
+  removeNativeHost()
   delete testWindow.OTPCredential
 })
 
@@ -34,7 +35,7 @@ describe('listenForOtp', () => {
   })
 
   it.each([
-    ['inside the native host', () => (testWindow.__QUILLMERE_IPC__ = {})],
+    ['inside the native host', () => installNativeHost()],
     ['without WebOTP', () => delete testWindow.OTPCredential],
     ['outside a secure context', () => setSecureContext(false)],
   ])('yields nothing %s, without asking', async (_case, arrange) => {

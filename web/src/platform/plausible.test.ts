@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { defineComponent } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { ANALYTICS_SCRIPT_MARKER, installAnalytics, trackEvent } from './plausible'
+import { installNativeHost, removeNativeHost } from './testing'
 
 const Screen = defineComponent({ render: () => null })
 const SCRIPT = 'https://stats.example.test/js/tracker.js'
@@ -22,11 +23,11 @@ const queued = () => (window.plausible?.q ?? []).map((args) => args[0])
 beforeEach(() => {
   document.head.innerHTML = ''
   delete window.plausible
-  delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
+  removeNativeHost()
 })
 
 afterEach(() => {
-  delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
+  removeNativeHost()
 })
 
 describe('analytics', () => {
@@ -52,14 +53,14 @@ describe('analytics', () => {
   })
 
   it('loads and sends nothing inside the native host or without a script address', () => {
-    ;(window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__ = { invoke: () => Promise.resolve(null) }
+    installNativeHost()
     installAnalytics(makeRouter(), SCRIPT)
     expect(scripts()).toHaveLength(0)
     window.plausible = Object.assign((...args: unknown[]) => void args, { q: [] })
     trackEvent('download')
     expect(window.plausible.q).toEqual([])
 
-    delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
+    removeNativeHost()
     delete window.plausible
     installAnalytics(makeRouter(), '')
     expect(scripts()).toHaveLength(0)

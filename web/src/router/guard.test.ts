@@ -1,7 +1,8 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
+import { createMemoryHistory, createRouter } from 'vue-router'
 import { setI18nLocale } from '@/plugins/i18n'
+import { withEmptyScreens } from '@/testing/mount'
+import { freshPinia } from '@/testing/session'
 import { createRouteGuard, documentTitleFor, type GuardContext } from './guard'
 import { routes } from './routes'
 
@@ -12,19 +13,8 @@ const nativeFirstStart: GuardContext = { ...signedOut, nativeHost: true }
 const nativeReturning: GuardContext = { ...nativeFirstStart, introSeen: true }
 const nativeSignedIn: GuardContext = { ...customer, nativeHost: true, introSeen: true }
 
-// The real table with every screen replaced by an empty one: the guard decides before any
-// screen loads, and compiling the real screens here only makes the cases slow under load.
-const emptyScreen = { render: () => null }
-function withEmptyScreens(records: readonly RouteRecordRaw[]): RouteRecordRaw[] {
-  return records.map(
-    (record) =>
-      ({
-        ...record,
-        ...('component' in record && record.component ? { component: emptyScreen } : {}),
-        ...(record.children ? { children: withEmptyScreens(record.children) } : {}),
-      }) as RouteRecordRaw,
-  )
-}
+// The real table with every screen empty: the guard decides before any screen
+// loads, and compiling the real screens here only makes the cases slow under load.
 const routesWithEmptyScreens = withEmptyScreens(routes)
 
 async function land(context: GuardContext, target: string) {
@@ -35,7 +25,7 @@ async function land(context: GuardContext, target: string) {
 }
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  freshPinia()
   setI18nLocale('en')
   vi.spyOn(console, 'warn').mockImplementation(() => {})
 })

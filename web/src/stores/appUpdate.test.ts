@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { DISMISSED_VERSION_KEY, type UpdateInfo } from '@/platform/appUpdate'
+import { freshPinia } from '@/testing/session'
 import { useAppUpdateStore } from './appUpdate'
 
 const info = (fields: Partial<UpdateInfo> = {}): UpdateInfo => ({
@@ -15,7 +15,7 @@ const info = (fields: Partial<UpdateInfo> = {}): UpdateInfo => ({
 })
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  freshPinia()
   sessionStorage.clear()
 })
 

@@ -1,43 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { bodyOf, fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeService, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aUser } from '@/testing/records'
+import { freshPinia, jwt, signIn } from '@/testing/session'
 import { decodeJwtPayload, useAuthStore } from './auth'
-import { connectApiClient } from './session'
 
-/** An unsigned JWT carrying `claims`, in the URL-safe alphabet without padding. */
-function jwt(claims: object): string {
-  const bytes = new TextEncoder().encode(JSON.stringify(claims))
-  const base64 = btoa(String.fromCharCode(...bytes))
-  return `eyJhbGciOiJIUzI1NiJ9.${base64.replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '')}.signature`
-}
-
-const profile = {
-  id: 7,
-  email: null,
-  phone: '989121234567',
-  name: 'Sara',
-  role: 'customer',
-  avatar_url: '/media/a.jpg',
-}
-
-/** A service answering by "METHOD path". */
-function service(routes: Record<string, FakeAnswer | (() => FakeAnswer)>) {
-  return fakeHttp((config) => {
-    const route = routes[`${config.method?.toUpperCase()} ${config.url}`]
-    if (!route) return { status: 404, data: { detail: 'Not Found' } }
-    return typeof route === 'function' ? route() : route
-  })
-}
+const profile = aUser({ phone: '989121234567', avatar_url: '/media/a.jpg' })
 
 beforeEach(() => {
   localStorage.clear()
   setI18nLocale('en')
   window.history.replaceState(null, '', '/books')
   vi.spyOn(window.location, 'assign').mockImplementation(() => {})
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 
 afterEach(() => {
@@ -131,7 +106,7 @@ describe('session restore', () => {
     localStorage.setItem('user', '{broken')
     expect(useAuthStore().user).toBeNull()
 
-    setActivePinia(createPinia())
+    freshPinia()
     vi.stubGlobal('localStorage', {
       getItem() {
         throw new DOMException('denied', 'SecurityError')
@@ -147,7 +122,7 @@ describe('code sign-in', () => {
     localStorage.setItem('refresh_token', 'old-refresh')
     const token = jwt({ sub: 7, phone: '989121234567', name: '', email: '' })
     let claimsUser: unknown
-    const http = service({
+    const service = fakeService({
       'POST /auth/otp/verify': { data: { access_token: token } },
       'GET /auth/me': () => {
         claimsUser = JSON.parse(localStorage.getItem('user')!)
@@ -156,7 +131,7 @@ describe('code sign-in', () => {
     })
     const store = useAuthStore()
     await expect(store.verifyOtp({ channel: 'phone', phone: '0912', code: '1234' })).resolves.toBe(true)
-    expect(bodyOf(http.mock.calls[0]![0])).toEqual({ channel: 'phone', phone: '0912', code: '1234' })
+    expect(service.requests[0]!.body).toEqual({ channel: 'phone', phone: '0912', code: '1234' })
     expect(claimsUser).toEqual({
       id: 7,
       email: null,
@@ -174,7 +149,7 @@ describe('code sign-in', () => {
   })
 
   it('signs in with an undecodable token; the user then comes only from the profile', async () => {
-    service({
+    fakeService({
       'POST /auth/otp/verify': { data: { access_token: 'opaque', refresh_token: 'r2' } },
       'GET /auth/me': { status: 500 },
     })
@@ -192,7 +167,7 @@ describe('code sign-in', () => {
     [422, { detail: 'Code must be digits' }, 'Code must be digits'],
     [500, { detail: { code: 'x' } }, 'Invalid or expired code'],
   ])('a %i answer %j shows %j', async (status, data, message) => {
-    service({ 'POST /auth/otp/verify': { status, data } })
+    fakeService({ 'POST /auth/otp/verify': { status, data } })
     const store = useAuthStore()
     await expect(store.verifyOtp({ channel: 'phone', phone: '0912', code: '0000' })).resolves.toBe(false)
     expect(store.error).toBe(message)
@@ -207,7 +182,7 @@ describe('code sign-in', () => {
     [{ detail: 'Too many' }, { 'Retry-After': 'soon' }, 60],
     [{}, {}, 60],
   ])('a 429 with %j and headers %j waits %i s', async (data, headers, seconds) => {
-    service({ 'POST /auth/otp/request': { status: 429, data, headers } })
+    fakeService({ 'POST /auth/otp/request': { status: 429, data, headers } })
     const store = useAuthStore()
     await expect(store.requestOtp({ channel: 'phone', phone: '0912' })).resolves.toEqual({
       cooldown: true,
@@ -217,13 +192,13 @@ describe('code sign-in', () => {
   })
 
   it('passes the code request answer on, or shows why it failed', async () => {
-    service({ 'POST /auth/otp/request': { data: { cooldown_seconds: 120 } } })
+    fakeService({ 'POST /auth/otp/request': { data: { cooldown_seconds: 120 } } })
     const store = useAuthStore()
     await expect(store.requestOtp({ channel: 'phone', phone: '0912' })).resolves.toEqual({
       cooldown_seconds: 120,
     })
 
-    service({ 'POST /auth/otp/request': { status: 422, data: { detail: [{ msg: 'bad phone' }] } } })
+    fakeService({ 'POST /auth/otp/request': { status: 422, data: { detail: [{ msg: 'bad phone' }] } } })
     await expect(store.requestOtp({ channel: 'phone', phone: 'x' })).resolves.toBeNull()
     expect(store.error).toBe('Could not send verification code')
   })
@@ -260,7 +235,7 @@ describe('password account calls', () => {
         { data: { access_token: jwt({ sub: 7 }) } },
       ]
       const seen: Array<[boolean, string | null]> = []
-      service({
+      fakeService({
         [route]: () => {
           seen.push([store.loading, store.error])
           return answers.shift()!
@@ -282,16 +257,14 @@ describe('password account calls', () => {
 })
 
 describe('profile', () => {
-  function signedIn(user: object = profile) {
-    setActivePinia(createPinia())
-    localStorage.setItem('access_token', jwt({ sub: 7 }))
-    localStorage.setItem('user', JSON.stringify(user))
+  function signedIn() {
+    signIn(profile)
     return useAuthStore()
   }
 
   it('merges a profile change and persists it; failures reach the caller', async () => {
     const store = signedIn()
-    service({
+    fakeService({
       'PATCH /auth/me': {
         data: { name: null, phone: '989121234567', avatar_url: '/media/a.jpg', role: 'admin' },
       },
@@ -301,7 +274,7 @@ describe('profile', () => {
     expect(store.needsName).toBe(true)
     expect(JSON.parse(localStorage.getItem('user')!).name).toBeNull()
 
-    service({ 'PATCH /auth/me': { status: 422, data: { detail: 'Too long' } } })
+    fakeService({ 'PATCH /auth/me': { status: 422, data: { detail: 'Too long' } } })
     await expect(store.updateMe({ name: 'x'.repeat(500) })).rejects.toMatchObject({
       response: { status: 422 },
     })
@@ -309,14 +282,14 @@ describe('profile', () => {
 
   it('stores the new avatar address', async () => {
     const store = signedIn()
-    service({ 'POST /auth/me/avatar': { data: { avatar_url: '/media/avatars/7.jpg' } } })
+    fakeService({ 'POST /auth/me/avatar': { data: { avatar_url: '/media/avatars/7.jpg' } } })
     await store.uploadAvatar(new File(['x'], 'me.png'))
     expect(JSON.parse(localStorage.getItem('user')!).avatar_url).toBe('/media/avatars/7.jpg')
   })
 
   it('drops the user when /auth/me forces a sign-out', async () => {
     const store = signedIn()
-    service({ 'GET /auth/me': { status: 401, data: { detail: 'expired' } } })
+    fakeService({ 'GET /auth/me': { status: 401, data: { detail: 'expired' } } })
     await expect(store.fetchMe()).resolves.toBeNull()
     expect(store.isAuthenticated).toBe(false)
     expect(store.user).toBeNull()
@@ -340,18 +313,18 @@ describe('profile', () => {
     localStorage.setItem('refresh_token', 'r1')
     const store = signedIn()
     expect(store.refreshToken).toBe('r1')
-    service({ 'POST /auth/refresh': { status: 500 } })
+    fakeService({ 'POST /auth/refresh': { status: 500 } })
     await expect(store.refreshSession()).resolves.toBe(false)
     expect(store.isAuthenticated).toBe(false)
     expect(localStorage.getItem('refresh_token')).toBeNull()
   })
 
   it('sends the heartbeat with the platform only while signed in, ignoring failures', async () => {
-    const http = service({ 'POST /auth/presence/heartbeat': { status: 500 } })
+    const service = fakeService({ 'POST /auth/presence/heartbeat': { status: 500 } })
     const store = useAuthStore()
     await store.sendHeartbeat()
-    expect(http).not.toHaveBeenCalled()
+    expect(service.calls).toEqual([])
     await signedIn().sendHeartbeat()
-    expect(bodyOf(http.mock.calls[0]![0])).toEqual({ platform: 'web' })
+    expect(service.requests[0]!.body).toEqual({ platform: 'web' })
   })
 })

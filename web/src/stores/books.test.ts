@@ -1,8 +1,8 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import * as booksApi from '@/api/books'
-import type { BookRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aBook } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useBooksStore } from './books'
 
 vi.mock('@/api/books', () => ({ listBooks: vi.fn(), getMyLibrary: vi.fn(), purchaseBook: vi.fn() }))
@@ -11,12 +11,12 @@ const listBooks = vi.mocked(booksApi.listBooks)
 const getMyLibrary = vi.mocked(booksApi.getMyLibrary)
 const purchaseBook = vi.mocked(booksApi.purchaseBook)
 
-const book = (id: string) => ({ id, title: `Book ${id}` }) as BookRecord
+const book = (id: string) => aBook({ id })
 const failure = (status: number, data: unknown) =>
   Object.assign(new Error('failed'), { isAxiosError: true, response: { status, data } })
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  freshPinia()
   setI18nLocale('en')
   vi.resetAllMocks()
 })

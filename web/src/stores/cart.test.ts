@@ -1,9 +1,9 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import * as cartApi from '@/api/cart'
-import type { BookRecord, CheckoutAnswer, PackageRecord } from '@/api/types'
+import type { BookRecord, CheckoutAnswer, Id, PackageRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
-import { useAuthStore } from './auth'
+import { aBook, aPackage, aUser } from '@/testing/records'
+import { freshPinia, signIn } from '@/testing/session'
 import { useBooksStore } from './books'
 import { CART_KEY_PREFIX, parseStoredCart, useCartStore, type CartItem } from './cart'
 
@@ -11,35 +11,15 @@ vi.mock('@/api/cart', () => ({ checkout: vi.fn() }))
 const checkout = vi.mocked(cartApi.checkout)
 
 const book = (id: string, fields: Partial<BookRecord> = {}) =>
-  ({
-    id,
-    title: `Book ${id}`,
-    price: 100_000,
-    cover_image_sm: null,
-    cover_image_url: '/c.jpg',
-    ...fields,
-  }) as BookRecord
+  aBook({ id, cover_image_url: '/c.jpg', ...fields })
 const pack = (id: string, fields: Partial<PackageRecord> = {}) =>
-  ({
-    id,
-    title: `Pack ${id}`,
-    price: 300_000,
-    cover_image_url: null,
-    book_count: 3,
-    ...fields,
-  }) as PackageRecord
+  aPackage({ id, title: `Pack ${id}`, book_count: 3, ...fields })
 
-function signIn(userId: string | number | null): void {
-  const auth = useAuthStore()
-  auth.token = userId === null ? null : 'token'
-  auth.user =
-    userId === null
-      ? null
-      : { id: userId, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-}
+/** Sign the user with this id in, or sign out for null. */
+const signInAs = (userId: Id | null) => signIn(userId === null ? null : aUser({ id: userId }))
 
-function signedInCart(userId: string | number = 7) {
-  signIn(userId)
+function signedInCart(userId: Id = 7) {
+  signInAs(userId)
   const cart = useCartStore()
   cart.initForUser()
   return cart
@@ -52,7 +32,7 @@ const failure = (status: number, data: unknown) =>
 
 beforeEach(() => {
   localStorage.clear()
-  setActivePinia(createPinia())
+  freshPinia()
   setI18nLocale('en')
   checkout.mockReset()
 })
@@ -127,7 +107,7 @@ describe('cart additions', () => {
     ],
     ['a new book', 7, () => book('1', { sale_mode: 'individual' }), {}, { ok: true }, 'Added to basket'],
   ] as const)('add: %s', (_case, userId, make, options, outcome, message) => {
-    signIn(userId)
+    signInAs(userId)
     useBooksStore().myLibrary = [book('lib')]
     const cart = useCartStore()
     cart.initForUser()
@@ -169,7 +149,7 @@ describe('cart additions', () => {
       'Added to basket',
     ],
   ] as const)('addPackage: %s', (_case, userId, make, options, outcome, message) => {
-    signIn(userId)
+    signInAs(userId)
     const cart = useCartStore()
     cart.initForUser()
     if (userId !== null) {
@@ -205,15 +185,15 @@ describe('cart persistence', () => {
     cart.add(book('1'))
     expect(stored(7).map((item: CartItem) => item.id)).toEqual(['1'])
 
-    signIn(null)
+    signInAs(null)
     cart.initForUser()
     expect(cart.items).toEqual([])
     expect(stored(7)).toHaveLength(1)
 
-    signIn(8)
+    signInAs(8)
     cart.initForUser()
     cart.addPackage(pack('5'))
-    signIn(7)
+    signInAs(7)
     cart.initForUser()
     expect(cart.items.map((item) => `${item.type}:${item.id}`)).toEqual(['book:1'])
     expect(stored(8).map((item: CartItem) => item.id)).toEqual(['5'])
@@ -222,7 +202,7 @@ describe('cart persistence', () => {
   it("never adds to the previous user's basket before it is reloaded", () => {
     const cart = signedInCart(7)
     cart.add(book('1'))
-    signIn(8)
+    signInAs(8)
     cart.add(book('2'))
     expect([stored(7).length, stored(8).map((item: CartItem) => item.id)]).toEqual([1, ['2']])
   })

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { currentLocale, setI18nLocale, t } from '@/plugins/i18n'
+import { freshPinia } from '@/testing/session'
 import { useLocaleStore } from './locale'
 
 const root = document.documentElement
@@ -10,7 +10,7 @@ beforeEach(() => {
   root.removeAttribute('lang')
   root.removeAttribute('dir')
   setI18nLocale('fa')
-  setActivePinia(createPinia())
+  freshPinia()
 })
 
 afterEach(() => vi.unstubAllGlobals())

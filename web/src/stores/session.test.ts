@@ -1,29 +1,29 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import type { InternalAxiosRequestConfig } from 'axios'
 import { apiClient } from '@/api/client'
-import { bodyOf, fakeHttp } from '@/api/testing'
+import { fakeHttp, fakeService, type FakeService, type ServiceRequest } from '@/api/testing'
+import { freshPinia } from '@/testing/session'
 import { useAppUpdateStore } from './appUpdate'
 import { useAuthStore } from './auth'
 import { useLocaleStore } from './locale'
-import { connectApiClient } from './session'
 
-const pathOf = (config: InternalAxiosRequestConfig) => config.url ?? ''
-const bearer = (config: InternalAxiosRequestConfig) => config.headers.get('Authorization')
-const refreshesSent = (http: ReturnType<typeof fakeHttp>) =>
-  http.mock.calls.filter(([config]) => pathOf(config) === '/auth/refresh').map(([config]) => bodyOf(config))
+const bearer = (request: ServiceRequest) => request.config.headers.get('Authorization')
+const refreshesSent = (service: FakeService) =>
+  service.requests.filter((request) => request.call === 'POST /auth/refresh').map((request) => request.body)
 
 /** A service that rotates refresh tokens and refuses a spent one, as the real one does. */
 function rotatingService() {
   let rotation = 1
-  return fakeHttp((config) => {
-    if (pathOf(config) === '/auth/refresh') {
-      const sent = (bodyOf(config) as { refresh_token?: string }).refresh_token
+  const needsCurrentToken = (request: ServiceRequest) =>
+    bearer(request) === `Bearer access-${rotation}` ? { data: {} } : { status: 401 }
+  return fakeService({
+    'POST /auth/refresh': (request) => {
+      const sent = (request.body as { refresh_token?: string }).refresh_token
       if (sent !== `refresh-${rotation}`) return { status: 401, data: { detail: 'Invalid refresh token' } }
       rotation += 1
       return { data: { access_token: `access-${rotation}`, refresh_token: `refresh-${rotation}` } }
-    }
-    return bearer(config) === `Bearer access-${rotation}` ? { data: {} } : { status: 401 }
+    },
+    'GET /books/1': needsCurrentToken,
+    'GET /books/2': needsCurrentToken,
   })
 }
 
@@ -34,9 +34,7 @@ beforeEach(() => {
   localStorage.setItem('user', '{"id":7,"role":"customer"}')
   window.history.replaceState(null, '', '/books')
   vi.spyOn(window.location, 'assign').mockImplementation(() => {})
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 
 afterEach(() => {
@@ -45,19 +43,19 @@ afterEach(() => {
 
 describe('the API client with the auth store as its token source', () => {
   it('uses the renewed token on the next request and keeps it in the store and storage', async () => {
-    const http = rotatingService()
+    const service = rotatingService()
     await apiClient.get('/books/1')
     await apiClient.get('/books/2')
     const auth = useAuthStore()
     expect(auth.token).toBe('access-2')
     expect(auth.refreshToken).toBe('refresh-2')
     expect(localStorage.getItem('refresh_token')).toBe('refresh-2')
-    expect(bearer(http.mock.calls.at(-1)![0])).toBe('Bearer access-2')
-    expect(refreshesSent(http)).toHaveLength(1)
+    expect(bearer(service.requests.at(-1)!)).toBe('Bearer access-2')
+    expect(refreshesSent(service)).toHaveLength(1)
   })
 
   it('refreshSession after the client refreshed sends the rotated token, and joins a refresh in flight', async () => {
-    const http = rotatingService()
+    const service = rotatingService()
     const auth = useAuthStore()
     await apiClient.get('/books/1')
     await expect(auth.refreshSession()).resolves.toBe(true)
@@ -67,7 +65,7 @@ describe('the API client with the auth store as its token source', () => {
     ])
     expect(repeat.status).toBe(200)
     expect(session).toBe(true)
-    expect(refreshesSent(http)).toEqual([
+    expect(refreshesSent(service)).toEqual([
       { refresh_token: 'refresh-1' },
       { refresh_token: 'refresh-2' },
       { refresh_token: 'refresh-3' },

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
+import { freshPinia } from '@/testing/session'
 import { useThemeStore } from './theme'
 
 const root = document.documentElement
@@ -7,7 +7,7 @@ const root = document.documentElement
 beforeEach(() => {
   localStorage.clear()
   root.classList.remove('dark')
-  setActivePinia(createPinia())
+  freshPinia()
 })
 
 afterEach(() => vi.unstubAllGlobals())

@@ -1,7 +1,7 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import * as walletApi from '@/api/wallet'
-import type { WalletTransaction } from '@/api/types'
+import { aWalletTransaction } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { RETURN_AFTER_CHARGE_KEY, useWalletStore } from './wallet'
 
 vi.mock('@/api/wallet', () => ({
@@ -17,20 +17,10 @@ function refusal(status: number, detail: unknown) {
   return Object.assign(new Error('refused'), { response: { status, data: { detail } } })
 }
 
-function transaction(id: number, fields: Partial<WalletTransaction> = {}): WalletTransaction {
-  return {
-    id,
-    type: 'charge',
-    description: '',
-    amount: 1_000_000,
-    status: 'completed',
-    created_at: '2026-01-02T10:00:00Z',
-    ...fields,
-  }
-}
+const transaction = (id: number) => aWalletTransaction({ id })
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  freshPinia()
   sessionStorage.clear()
   vi.clearAllMocks()
 })

@@ -1,36 +1,28 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import type { BookRecord, PackageRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aPackage } from '@/testing/records'
 import BookCard from './BookCard.vue'
 
 const book = (fields: Partial<BookRecord> = {}) =>
-  ({
+  aBook({
     id: '12',
     title: 'Oral Surgery',
     price: 1_250_000,
     page_count: 320,
-    cover_image_sm: null,
     cover_image_url: '/media/c.jpg',
     ...fields,
-  }) as BookRecord
+  })
 const pack = (fields: Partial<PackageRecord> = {}) =>
-  ({ id: '4', title: 'Endo set', price: 0, book_count: 3, cover_image_url: null, ...fields }) as PackageRecord
+  aPackage({ id: '4', title: 'Endo set', price: 0, book_count: 3, ...fields })
 
 type CardProps = InstanceType<typeof BookCard>['$props']
 
-function mountCard(props: CardProps) {
-  const global = testGlobals()
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:any(.*)*', component: { render: () => null } }],
-  })
-  const wrapper = mount(BookCard, { props, global: { ...global, plugins: [...global.plugins, router] } })
-  return { wrapper, router }
-}
+// The card sits on a screen with a router, which its links need; the route itself does not matter.
+const mountCard = (props: CardProps) => mountScreen(BookCard, { props })
 
-const text = (wrapper: ReturnType<typeof mountCard>['wrapper'], testId: string) =>
+const text = (wrapper: VueWrapper, testId: string) =>
   wrapper.find(`[data-testid="${testId}"]`).exists() ? wrapper.get(`[data-testid="${testId}"]`).text() : null
 
 afterEach(() => vi.useRealTimers())
@@ -102,24 +94,27 @@ describe('BookCard', () => {
         href: '/packages/4',
       },
     ],
-  ] as Array<[string, CardProps, Record<string, string | null>]>)('shows %s', (_case, props, expected) => {
-    const { wrapper } = mountCard(props)
-    const action = wrapper.get('[data-testid="card-action"]')
-    expect({
-      badge: text(wrapper, 'card-badge'),
-      owned: text(wrapper, 'card-owned'),
-      size: wrapper.get('p').text(),
-      price: text(wrapper, 'card-price'),
-      action: action.text(),
-      href: action.attributes('href') ?? null,
-    }).toEqual(expected)
-  })
+  ] as Array<[string, CardProps, Record<string, string | null>]>)(
+    'shows %s',
+    async (_case, props, expected) => {
+      const { wrapper } = await mountCard(props)
+      const action = wrapper.get('[data-testid="card-action"]')
+      expect({
+        badge: text(wrapper, 'card-badge'),
+        owned: text(wrapper, 'card-owned'),
+        size: wrapper.get('p').text(),
+        price: text(wrapper, 'card-price'),
+        action: action.text(),
+        href: action.attributes('href') ?? null,
+      }).toEqual(expected)
+    },
+  )
 
-  it('links the whole tile to the item page and shows the small cover first', () => {
-    const { wrapper } = mountCard({ book: book({ cover_image_sm: '/media/sm.jpg' }) })
+  it('links the whole tile to the item page and shows the small cover first', async () => {
+    const { wrapper } = await mountCard({ book: book({ cover_image_sm: '/media/sm.jpg' }) })
     expect(wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/books/12')
     expect(wrapper.get('img').attributes('src')).toMatch(/\/media\/sm\.jpg$/)
-    const packageCard = mountCard({ book: pack(), itemType: 'package' })
+    const packageCard = await mountCard({ book: pack(), itemType: 'package' })
     expect(packageCard.wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/packages/4')
     expect(packageCard.wrapper.find('img').exists()).toBe(false)
   })
@@ -127,17 +122,20 @@ describe('BookCard', () => {
   it.each([
     ['a tile below the fold', false, { loading: 'lazy', fetchpriority: 'auto' }],
     ['a first-row tile', true, { loading: 'eager', fetchpriority: 'high' }],
-  ])('fetches the cover of %s as its place asks, at the small copy size', (_name, priority, expected) => {
-    const img = mountCard({ book: book(), priority }).wrapper.get('img')
-    expect({ loading: img.attributes('loading'), fetchpriority: img.attributes('fetchpriority') }).toEqual(
-      expected,
-    )
-    expect([img.attributes('width'), img.attributes('height')]).toEqual(['200', '300'])
-  })
+  ])(
+    'fetches the cover of %s as its place asks, at the small copy size',
+    async (_name, priority, expected) => {
+      const img = (await mountCard({ book: book(), priority })).wrapper.get('img')
+      expect({ loading: img.attributes('loading'), fetchpriority: img.attributes('fetchpriority') }).toEqual(
+        expected,
+      )
+      expect([img.attributes('width'), img.attributes('height')]).toEqual(['200', '300'])
+    },
+  )
 
   it('adds once for two presses within 700 ms, and again after the lock ends', async () => {
     vi.useFakeTimers()
-    const { wrapper } = mountCard({ book: book() })
+    const { wrapper } = await mountCard({ book: book() })
     const button = wrapper.get('[data-testid="card-action"]')
     await button.trigger('click')
     await button.trigger('click')

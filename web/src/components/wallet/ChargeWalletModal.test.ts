@@ -1,28 +1,20 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
 import ChargeWalletModal from './ChargeWalletModal.vue'
 
 const grouped = (n: number) => n.toLocaleString()
 
 async function openDialog(props: { requiredAmount: number; currentBalance: number; returnTo?: string }) {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:rest(.*)*', component: { template: '<p />' } }],
-  })
-  await router.push('/books/12')
-  const global = testGlobals()
-  const wrapper = mount(ChargeWalletModal, {
+  const { wrapper, router } = await mountScreen(ChargeWalletModal, {
+    path: '/books/12',
     attachTo: document.body,
     props: {
       modelValue: true,
       ...props,
       'onUpdate:modelValue': (open: boolean) => wrapper.setProps({ modelValue: open }),
     },
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
   const dialog = () => document.body.querySelector('[role="dialog"]')
   return { wrapper, router, dialog }
 }

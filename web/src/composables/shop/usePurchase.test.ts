@@ -1,4 +1,3 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import * as booksApi from '@/api/books'
 import * as cartApi from '@/api/cart'
@@ -6,7 +5,7 @@ import * as packagesApi from '@/api/packages'
 import type { CheckoutAnswer } from '@/api/types'
 import * as walletApi from '@/api/wallet'
 import { setI18nLocale } from '@/plugins/i18n'
-import { useAuthStore } from '@/stores/auth'
+import { freshPinia, signIn } from '@/testing/session'
 import { useCartStore } from '@/stores/cart'
 import { useWalletStore } from '@/stores/wallet'
 import { usePurchase, type PurchaseTarget } from './usePurchase'
@@ -40,9 +39,7 @@ const bought: CheckoutAnswer = {
 
 /** A purchase for a signed-in user holding `balance`, with a basket of a book and a package. */
 function setUp(target: PurchaseTarget, balance: number) {
-  const auth = useAuthStore()
-  auth.token = 'token'
-  auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
+  signIn('customer')
   localStorage.setItem(
     'quillmere_cart_7',
     JSON.stringify([
@@ -58,7 +55,7 @@ function setUp(target: PurchaseTarget, balance: number) {
 }
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  freshPinia()
   setI18nLocale('en')
   localStorage.clear()
   vi.resetAllMocks()

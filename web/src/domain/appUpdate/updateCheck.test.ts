@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SITE_ORIGIN } from '@/constants/build'
-import { fakeHttp } from '@/api/testing'
+import { fakeHttp, fakeService, type FakeService } from '@/api/testing'
 import { DISMISSED_VERSION_KEY, type ReleaseManifest } from '@/platform/appUpdate'
 import { installNativeHost, removeNativeHost, setUserAgent } from '@/platform/testing'
 import { checkForAppUpdate } from './updateCheck'
@@ -23,16 +23,10 @@ const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
   ...fields,
 })
 
-/** Serve the given answers by path; returns the addresses asked for, in order. */
-function serve(answers: Record<string, { status: number; body?: unknown }>) {
-  const asked: string[] = []
-  fakeHttp((config) => {
-    asked.push(config.url ?? '')
-    const answer = answers[new URL(config.url ?? '').pathname] ?? { status: 404 }
-    return { status: answer.status, data: answer.body ?? {} }
-  })
-  return asked
-}
+const DESKTOP = 'GET /api/app/desktop-release'
+
+/** The full addresses the service was asked for, in order. */
+const asked = (service: FakeService) => service.requests.map((request) => request.config.url)
 
 beforeEach(() => {
   installNativeHost(async () => '0.3.1')
@@ -48,7 +42,7 @@ afterEach(() => {
 
 describe('checkForAppUpdate', () => {
   it('offers a newer desktop release with the macOS download', async () => {
-    const asked = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    const service = fakeService({ [DESKTOP]: { data: manifest() } })
     expect(await checkForAppUpdate('en')).toEqual({
       platform: 'macos',
       currentVersion: '0.3.1',
@@ -59,36 +53,36 @@ describe('checkForAppUpdate', () => {
       changelog: ['Faster pages'],
       releasedAt: '2026-11-27',
     })
-    expect(asked).toEqual([`${SITE_ORIGIN}/api/app/desktop-release`])
+    expect(asked(service)).toEqual([`${SITE_ORIGIN}/api/app/desktop-release`])
   })
 
   it('offers the Windows download on Windows, the .deb on Linux and the Android manifest on Android', async () => {
     setUserAgent(WINDOWS)
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    fakeService({ [DESKTOP]: { data: manifest() } })
     expect((await checkForAppUpdate())?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/win.exe`)
 
     setUserAgent(LINUX_WINDOW)
-    const desktop = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    const desktop = fakeService({ [DESKTOP]: { data: manifest() } })
     expect(await checkForAppUpdate()).toMatchObject({
       platform: 'linux',
       downloadUrl: `${SITE_ORIGIN}/cdn/linux.deb`,
     })
-    expect(desktop).toEqual([`${SITE_ORIGIN}/api/app/desktop-release`])
+    expect(asked(desktop)).toEqual([`${SITE_ORIGIN}/api/app/desktop-release`])
 
     setUserAgent(ANDROID)
-    serve({ '/api/app/android-release': { status: 200, body: manifest({ platform: 'android' }) } })
+    fakeService({ 'GET /api/app/android-release': { data: manifest({ platform: 'android' }) } })
     const info = await checkForAppUpdate()
     expect(info?.platform).toBe('android')
     expect(info?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/quillmere-android.apk`)
   })
 
   it('falls back to the second manifest when the first answers 500', async () => {
-    const asked = serve({
-      '/api/app/desktop-release': { status: 500 },
-      '/cdn/desktop-release.json': { status: 200, body: manifest({ version: '0.3.2' }) },
+    const service = fakeService({
+      [DESKTOP]: { status: 500 },
+      'GET /cdn/desktop-release.json': { data: manifest({ version: '0.3.2' }) },
     })
     expect((await checkForAppUpdate())?.remoteVersion).toBe('0.3.2')
-    expect(asked).toHaveLength(2)
+    expect(asked(service)).toHaveLength(2)
     expect(console.warn).toHaveBeenCalledWith(
       'appUpdate: manifest fetch failed',
       `${SITE_ORIGIN}/api/app/desktop-release`,
@@ -102,7 +96,7 @@ describe('checkForAppUpdate', () => {
     ['an unreadable version', manifest({ version: 'v0.9.0' })],
     ['no version', manifest({ version: undefined })],
   ])('stays silent for %s', async (_name, body) => {
-    serve({ '/api/app/desktop-release': { status: 200, body } })
+    fakeService({ [DESKTOP]: { data: body } })
     expect(await checkForAppUpdate()).toBeNull()
   })
 
@@ -111,20 +105,20 @@ describe('checkForAppUpdate', () => {
     expect(await checkForAppUpdate()).toBeNull()
 
     removeNativeHost()
-    const asked = serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    const service = fakeService({ [DESKTOP]: { data: manifest() } })
     expect(await checkForAppUpdate()).toBeNull()
-    expect(asked).toEqual([])
+    expect(asked(service)).toEqual([])
   })
 
   it('skips a postponed version unless the manifest forces it; a newer one is offered again', async () => {
     sessionStorage.setItem(DISMISSED_VERSION_KEY, '0.4.0')
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest() } })
+    fakeService({ [DESKTOP]: { data: manifest() } })
     expect(await checkForAppUpdate()).toBeNull()
 
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest({ force: true }) } })
+    fakeService({ [DESKTOP]: { data: manifest({ force: true }) } })
     expect(await checkForAppUpdate()).toMatchObject({ force: true, remoteVersion: '0.4.0' })
 
-    serve({ '/api/app/desktop-release': { status: 200, body: manifest({ version: '0.4.1' }) } })
+    fakeService({ [DESKTOP]: { data: manifest({ version: '0.4.1' }) } })
     expect((await checkForAppUpdate())?.remoteVersion).toBe('0.4.1')
   })
 })

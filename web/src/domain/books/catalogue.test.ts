@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { BookRecord, PackageRecord } from '@/api/types'
+import { aBook, aPackage } from '@/testing/records'
 import {
   catalogueKey,
   isItemOwned,
@@ -10,23 +11,9 @@ import {
 } from './catalogue'
 
 const book = (id: string, fields: Partial<BookRecord> = {}) =>
-  ({
-    id,
-    title: `Book ${id}`,
-    price: 0,
-    featured: false,
-    created_at: '2024-01-01T00:00:00Z',
-    ...fields,
-  }) as BookRecord
+  aBook({ id, price: 0, created_at: '2024-01-01T00:00:00Z', ...fields })
 const pack = (id: string, fields: Partial<PackageRecord> = {}) =>
-  ({
-    id,
-    title: `Pack ${id}`,
-    price: 0,
-    featured: false,
-    created_at: '2024-01-01T00:00:00Z',
-    ...fields,
-  }) as PackageRecord
+  aPackage({ id, title: `Pack ${id}`, price: 0, created_at: '2024-01-01T00:00:00Z', ...fields })
 
 const keys = (items: CatalogueItem[]) => items.map(catalogueKey)
 

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest'
-import type { BookRecord, PackageRecord } from '@/api/types'
+import { aBook, aPackage } from '@/testing/records'
 import { libraryItems } from './libraryItems'
 
-const book = (id: number) => ({ id, title: `Book ${id}` }) as BookRecord
+const book = (id: number) => aBook({ id })
 const pack = (id: number, bookIds: (number | string)[], owned = true) =>
-  ({ id, title: `Package ${id}`, book_ids: bookIds, owned }) as PackageRecord
+  aPackage({ id, book_ids: bookIds, owned })
 
 describe('library items', () => {
   it('lists owned packages first and hides the books inside them', () => {

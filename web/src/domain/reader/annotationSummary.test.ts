@@ -1,15 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import type { BookmarkRecord } from '@/api/types'
 import { AnnotationCache } from './annotationRecords'
 import { annotatedPages, filterAnnotatedPages, filterBookmarks } from './annotationSummary'
-import { noteRecord, rectangleRecord, strokeRecord } from '@/testing/annotationRecords'
+import { aBookmark, noteRecord, rectangleRecord, strokeRecord } from '@/testing/records'
 
-const bookmark = (page: number): BookmarkRecord => ({
-  id: page,
-  book_id: 1,
-  page_number: page,
-  created_at: '',
-})
+const bookmark = (page: number) => aBookmark({ id: page, book_id: 1, page_number: page })
 
 describe('bookmark filter', () => {
   const bookmarks = [21, 3, 12, 1, 10].map(bookmark)

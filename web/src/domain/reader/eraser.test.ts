@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { AnnotationCache, type Point, parseAnnotation } from './annotationRecords'
 import { eraseAt, eraseSteps, eraserRadius, noteHit, rectangleHit, strokeHit } from './eraser'
-import { noteRecord, rectangleRecord, strokeRecord } from '@/testing/annotationRecords'
+import { noteRecord, rectangleRecord, strokeRecord } from '@/testing/records'
 
 function strokeOf(points: Point[], brush: 'pen' | 'fine' = 'pen') {
   const parsed = parseAnnotation(strokeRecord(points, { brush }))

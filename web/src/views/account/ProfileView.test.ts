@@ -1,9 +1,9 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { UserRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { aUser } from '@/testing/records'
 import { useAuthStore } from '@/stores/auth'
 import ProfileView from './ProfileView.vue'
 
@@ -19,17 +19,7 @@ vi.mock('@/api/wallet', () => ({ getBalance: vi.fn(async () => ({ balance: 1_250
 
 const api = vi.mocked(authApi)
 
-function user(fields: Partial<UserRecord> = {}): UserRecord {
-  return {
-    id: 7,
-    phone: '09121112233',
-    email: 'sara@example.com',
-    name: 'Sara',
-    role: 'customer',
-    avatar_url: null,
-    ...fields,
-  }
-}
+const user = (fields: Partial<UserRecord> = {}) => aUser({ email: 'sara@example.com', ...fields })
 
 function refusal(detail: unknown) {
   return Object.assign(new Error('refused'), { response: { status: 422, headers: {}, data: { detail } } })
@@ -37,22 +27,12 @@ function refusal(detail: unknown) {
 
 async function openProfile(record = user()) {
   api.getMe.mockResolvedValue(record)
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:rest(.*)*', component: ProfileView }],
-  })
-  await router.push('/profile')
-  const global = testGlobals()
-  const auth = useAuthStore()
-  auth.token = 'token'
-  localStorage.setItem('access_token', 'token')
-  auth.user = record
-  const wrapper = mount(ProfileView, {
+  const { wrapper, router, pinia } = await mountScreen(ProfileView, {
+    path: '/profile',
+    user: record,
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
-  return { wrapper, auth, router }
+  return { wrapper, auth: useAuthStore(pinia), router }
 }
 
 type Wrapper = Awaited<ReturnType<typeof openProfile>>['wrapper']

@@ -1,11 +1,12 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
 import { SITE_ORIGIN } from '@/constants/build'
 import { installNativeHost, removeNativeHost } from '@/platform/testing'
 import AppsDownloadView from './AppsDownloadView.vue'
 
-const mountView = () => mount(AppsDownloadView, { global: testGlobals(), attachTo: document.body })
+const mountView = async () =>
+  (await mountScreen(AppsDownloadView, { path: '/apps', attachTo: document.body })).wrapper
 
 afterEach(() => {
   removeNativeHost()
@@ -19,8 +20,8 @@ describe('AppsDownloadView', () => {
     ['windows', 'quillmere-windows-x64.exe', 'Download for Windows'],
     ['macos', 'quillmere-macos.dmg', 'Download for macOS'],
     ['linux', 'quillmere-linux-amd64.deb', 'Download for Linux'],
-  ])('offers %s as %s under an absolute address', (platform, filename, label) => {
-    const link = mountView().get(`[data-testid="apps-download-${platform}"]`)
+  ])('offers %s as %s under an absolute address', async (platform, filename, label) => {
+    const link = (await mountView()).get(`[data-testid="apps-download-${platform}"]`)
     expect(link.attributes('href')).toBe(`${SITE_ORIGIN}/cdn/${filename}`)
     expect(link.attributes('download')).toBe(filename)
     expect(link.text()).toBe(label)
@@ -29,7 +30,8 @@ describe('AppsDownloadView', () => {
   it('lets the browser follow the link outside the native host', async () => {
     const open = vi.spyOn(window, 'open')
     const event = new MouseEvent('click', { bubbles: true, cancelable: true })
-    mountView().get('[data-testid="apps-download-windows"]').element.dispatchEvent(event)
+    const wrapper = await mountView()
+    wrapper.get('[data-testid="apps-download-windows"]').element.dispatchEvent(event)
     expect(event.defaultPrevented).toBe(false)
     expect(open).not.toHaveBeenCalled()
   })
@@ -37,7 +39,7 @@ describe('AppsDownloadView', () => {
   it('hands the address to the system browser inside the native host and stays on the screen', async () => {
     const invoke = installNativeHost()
     const event = new MouseEvent('click', { bubbles: true, cancelable: true })
-    const wrapper = mountView()
+    const wrapper = await mountView()
     wrapper.get('[data-testid="apps-download-linux"]').element.dispatchEvent(event)
     expect(event.defaultPrevented).toBe(true)
     await vi.waitFor(() =>
@@ -52,7 +54,7 @@ describe('AppsDownloadView', () => {
       throw new Error('no browser')
     })
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    const wrapper = mountView()
+    const wrapper = await mountView()
     const before = wrapper.text()
     await wrapper.get('[data-testid="apps-download-macos"]').trigger('click')
     await vi.waitFor(() =>

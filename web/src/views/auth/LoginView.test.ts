@@ -1,10 +1,12 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as authApi from '@/api/auth'
 import type { OtpAnswer } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { aUser } from '@/testing/records'
+import { jwt } from '@/testing/session'
 import { listenForOtp } from '@/platform/otpAutofill'
+import { installNativeHost, removeNativeHost } from '@/platform/testing'
 import LoginView from './LoginView.vue'
 
 vi.mock('@/api/auth', async (importOriginal) => ({
@@ -17,29 +19,14 @@ vi.mock('@/api/auth', async (importOriginal) => ({
 vi.mock('@/platform/otpAutofill', () => ({ listenForOtp: vi.fn() }))
 
 const api = vi.mocked(authApi)
-const TOKEN = `x.${btoa(JSON.stringify({ sub: 7, phone: '09121112233', name: 'Sara' }))}.y`
+const TOKEN = jwt({ sub: 7, phone: '09121112233', name: 'Sara' })
 
 function httpFailure(status: number, headers: Record<string, string> = {}, data: unknown = {}) {
   return Object.assign(new Error(`status ${status}`), { response: { status, headers, data } })
 }
 
-async function openLogin(target = '/login') {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/login', name: 'Login', component: LoginView },
-      { path: '/:rest(.*)*', component: { template: '<p>elsewhere</p>' } },
-    ],
-  })
-  await router.push(target)
-  const global = testGlobals()
-  const wrapper = mount(LoginView, {
-    attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
-  })
-  await flushPromises()
-  return { wrapper, router }
-}
+const openLogin = (target = '/login') =>
+  mountScreen(LoginView, { path: target, route: '/login', attachTo: document.body })
 
 type Wrapper = Awaited<ReturnType<typeof openLogin>>['wrapper']
 
@@ -57,14 +44,7 @@ beforeEach(() => {
   api.getAuthOptions.mockResolvedValue({ email_otp_enabled: false })
   api.requestOtp.mockResolvedValue({ cooldown_seconds: 60 } as OtpAnswer)
   api.verifyOtp.mockResolvedValue({ access_token: TOKEN, refresh_token: 'r' } as never)
-  api.getMe.mockResolvedValue({
-    id: 7,
-    phone: '09121112233',
-    email: null,
-    name: 'Sara',
-    role: 'customer',
-    avatar_url: null,
-  })
+  api.getMe.mockResolvedValue(aUser())
   vi.mocked(listenForOtp).mockResolvedValue(null)
 })
 
@@ -195,14 +175,14 @@ describe('LoginView', () => {
   })
 
   it('asks for no autocompletion and reads no SMS inside the native host', async () => {
-    ;(window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__ = { invoke: () => Promise.reject('no') }
+    installNativeHost(() => Promise.reject('no'))
     try {
       const { wrapper } = await openLogin()
       await sendCode(wrapper)
       expect(wrapper.get('[data-testid="code-input"]').attributes('autocomplete')).toBe('off')
       expect(listenForOtp).not.toHaveBeenCalled()
     } finally {
-      delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
+      removeNativeHost()
     }
   })
 })

@@ -1,11 +1,10 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { enableAutoUnmount, flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as cartApi from '@/api/cart'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import { installNativeHost, removeNativeHost } from '@/platform/testing'
+import { mountScreen } from '@/testing/mount'
 import CartView from './CartView.vue'
 
 vi.mock('@/api/cart', () => ({ checkout: vi.fn() }))
@@ -23,25 +22,13 @@ const saved = [
 async function openCart(balance: number, items: unknown[] = saved) {
   localStorage.setItem('quillmere_cart_7', JSON.stringify(items))
   getBalance.mockResolvedValue({ balance, currency: 'IRR' })
-  const global = testGlobals()
-  const auth = useAuthStore()
-  auth.token = 'token'
-  auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:any(.*)*', component: CartView }],
-  })
-  await router.push('/cart')
-  const wrapper = mount(CartView, {
+  const { wrapper } = await mountScreen(CartView, {
+    path: '/cart',
+    user: 'customer',
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
-  mounted.push(wrapper)
   return wrapper
 }
-
-const mounted: Array<{ unmount(): void }> = []
 
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
@@ -52,10 +39,11 @@ beforeEach(() => {
 })
 
 afterEach(() => {
-  mounted.splice(0).forEach((wrapper) => wrapper.unmount())
-  delete (window as { __QUILLMERE_IPC__?: unknown }).__QUILLMERE_IPC__
+  removeNativeHost()
   document.body.innerHTML = ''
 })
+// Registered after the clean-up, so it runs first: screens unmount before the page is cleared.
+enableAutoUnmount(afterEach)
 
 describe('CartView', () => {
   it('lists the saved basket with its total, balance and the amount still needed', async () => {
@@ -118,7 +106,7 @@ describe('CartView', () => {
   })
 
   it('inside the native host fetches the balance again when the window regains focus', async () => {
-    Object.assign(window, { __QUILLMERE_IPC__: { invoke: vi.fn() } })
+    installNativeHost()
     await openCart(0, [])
     expect(find('cart-empty')?.textContent).toContain('Your basket is empty')
     getBalance.mockClear()

@@ -1,25 +1,12 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
 import { hasSeenIntro } from '@/platform/appIntro'
 import { useLocaleStore } from '@/stores/locale'
 import AppIntroView from './AppIntroView.vue'
 
-async function openIntro() {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/intro', component: AppIntroView },
-      { path: '/login', component: { template: '<p>login</p>' } },
-    ],
-  })
-  await router.push('/intro')
-  const global = testGlobals()
-  const wrapper = mount(AppIntroView, { global: { ...global, plugins: [...global.plugins, router] } })
-  return { wrapper, router }
-}
+const openIntro = () => mountScreen(AppIntroView, { path: '/intro', route: '/intro' })
 
 const mainButton = (wrapper: Awaited<ReturnType<typeof openIntro>>['wrapper']) =>
   wrapper.get('[data-testid="intro-next"]')

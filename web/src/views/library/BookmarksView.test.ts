@@ -1,9 +1,9 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as readerApi from '@/api/reader'
 import type { BookmarkRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { aBookmark } from '@/testing/records'
 import { setI18nLocale } from '@/plugins/i18n'
 import BookmarksView from './BookmarksView.vue'
 
@@ -11,27 +11,13 @@ vi.mock('@/api/reader', () => ({ getAllBookmarks: vi.fn() }))
 const api = vi.mocked(readerApi)
 
 const threeDaysAgo = new Date(Date.now() - 3 * 86_400_000 - 60_000).toISOString()
-const bookmark = (fields: Partial<BookmarkRecord> = {}): BookmarkRecord => ({
-  id: 1,
-  book_id: 12,
-  page_number: 12,
-  created_at: threeDaysAgo,
-  book_title: 'Endodontics',
-  cover_image_url: null,
-  ...fields,
-})
+const bookmark = (fields: Partial<BookmarkRecord> = {}) =>
+  aBookmark({ created_at: threeDaysAgo, book_title: 'Endodontics', cover_image_url: null, ...fields })
 
 async function open(answer: BookmarkRecord[] | Error) {
   if (answer instanceof Error) api.getAllBookmarks.mockRejectedValue(answer)
   else api.getAllBookmarks.mockResolvedValue(answer)
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:rest(.*)*', component: BookmarksView }],
-  })
-  await router.push('/bookmarks')
-  const global = testGlobals()
-  const wrapper = mount(BookmarksView, { global: { ...global, plugins: [...global.plugins, router] } })
-  await flushPromises()
+  const { wrapper } = await mountScreen(BookmarksView, { path: '/bookmarks' })
   return wrapper
 }
 

@@ -1,10 +1,8 @@
-import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
-import type { BookRecord, PackageRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aPackage } from '@/testing/records'
 import MyLibraryView from './MyLibraryView.vue'
 
 vi.mock('@/api/books', async (importOriginal) => ({
@@ -18,25 +16,18 @@ vi.mock('@/api/packages', async (importOriginal) => ({
 const books = vi.mocked(booksApi)
 const packages = vi.mocked(packagesApi)
 
-const book = (id: number) => ({ id, title: `Book ${id}`, price: 10, page_count: 20 }) as BookRecord
-const bundle = {
+const book = (id: number) => aBook({ id, price: 10, page_count: 20 })
+const bundle = aPackage({
   id: 5,
   title: 'Bundle',
   price: 30,
   book_count: 3,
   book_ids: [1, 2, 3],
   owned: true,
-} as PackageRecord
+})
 
 async function open() {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [{ path: '/:rest(.*)*', component: MyLibraryView }],
-  })
-  await router.push('/library')
-  const global = testGlobals()
-  const wrapper = mount(MyLibraryView, { global: { ...global, plugins: [...global.plugins, router] } })
-  await flushPromises()
+  const { wrapper } = await mountScreen(MyLibraryView, { path: '/library' })
   return wrapper
 }
 

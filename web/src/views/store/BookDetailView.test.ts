@@ -1,12 +1,11 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { enableAutoUnmount, flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
 import type { BookRecord } from '@/api/types'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aPackage } from '@/testing/records'
 import BookDetailView from './BookDetailView.vue'
 
 vi.mock('@/api/books', () => ({ getBook: vi.fn(), getMyLibrary: vi.fn(), purchaseBook: vi.fn() }))
@@ -15,8 +14,8 @@ vi.mock('@/api/wallet', () => ({ getBalance: vi.fn() }))
 
 const api = vi.mocked(booksApi)
 
-function book(fields: Partial<BookRecord> = {}): BookRecord {
-  return {
+const book = (fields: Partial<BookRecord> = {}) =>
+  aBook({
     id: '12',
     title: 'Oral Surgery Handbook',
     description: 'Line one\nLine 3 < 5 & "more"',
@@ -24,54 +23,24 @@ function book(fields: Partial<BookRecord> = {}): BookRecord {
     page_count: 40,
     preview_pages: 8,
     language: 'English',
-    format: null,
-    edition: null,
-    publication_date: null,
-    published: true,
-    featured: false,
-    sale_mode: 'individual',
-    physical_url: null,
-    rating: null,
-    created_at: '2026-01-01T00:00:00Z',
-    category: null,
     cover_image_url: '/media/covers/12.jpg',
-    cover_image_md: null,
-    cover_image_sm: null,
-    tags: [],
     credits: { authors: [{ id: '4', name: 'Dr. Reza Moradi' }] },
     authors: ['Dr. Reza Moradi'],
     ...fields,
-  }
-}
+  })
 
-const mounted: Array<{ unmount(): void }> = []
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
 async function openBook(record: BookRecord | Error, options: { signedIn?: boolean; balance?: number } = {}) {
   if (record instanceof Error) api.getBook.mockRejectedValue(record)
   else api.getBook.mockResolvedValue(record)
   vi.mocked(walletApi.getBalance).mockResolvedValue({ balance: options.balance ?? 0, currency: 'IRR' })
-  const global = testGlobals()
-  if (options.signedIn) {
-    const auth = useAuthStore()
-    auth.token = 'token'
-    auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-  }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/books/:id', component: BookDetailView },
-      { path: '/:any(.*)*', component: { template: '<p />' } },
-    ],
-  })
-  await router.push('/books/12')
-  const wrapper = mount(BookDetailView, {
+  return mountScreen(BookDetailView, {
+    path: '/books/12',
+    route: '/books/:id',
+    user: options.signedIn ? 'customer' : null,
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
-  mounted.push(wrapper)
-  return { wrapper, router }
 }
 
 /** Let a dialog loaded on first use arrive. */
@@ -92,9 +61,10 @@ beforeEach(() => {
 })
 
 afterEach(() => {
-  mounted.splice(0).forEach((wrapper) => wrapper.unmount())
   document.body.innerHTML = ''
 })
+// Registered after the clean-up, so it runs first: screens unmount before the page is cleared.
+enableAutoUnmount(afterEach)
 
 describe('BookDetailView for a guest', () => {
   it('offers the preview through sign-in and the two ways to buy', async () => {
@@ -120,7 +90,7 @@ describe('BookDetailView for a guest', () => {
   })
 
   it('shows only Preview and View package for a book sold in packages', async () => {
-    vi.mocked(packagesApi.listPackages).mockResolvedValue({ packages: [{ id: 'p3' } as never] })
+    vi.mocked(packagesApi.listPackages).mockResolvedValue({ packages: [aPackage({ id: 'p3' })] })
     const { wrapper } = await openBook(book({ sale_mode: 'package_only' }))
     expect(packagesApi.listPackages).toHaveBeenCalledWith({ bookId: '12' })
     const actions = wrapper.get('[data-testid="book-actions"]')

@@ -1,11 +1,11 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
+import { RouterView } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
-import type { BookRecord, PackageRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import type { BookRecord } from '@/api/types'
+import { mountScreen, routesTo, type TestUser } from '@/testing/mount'
+import { aBook, aCategory, aPackage } from '@/testing/records'
 import BookStoreView from './BookStoreView.vue'
 
 vi.mock('@/api/books', () => ({ listBooks: vi.fn(), getCategories: vi.fn(), getMyLibrary: vi.fn() }))
@@ -15,39 +15,11 @@ const listBooks = vi.mocked(booksApi.listBooks)
 const listPackages = vi.mocked(packagesApi.listPackages)
 
 const book = (id: string, fields: Partial<BookRecord> = {}) =>
-  ({
-    id,
-    title: `Book ${id}`,
-    price: 100_000,
-    page_count: 10,
-    created_at: '2024-01-01',
-    ...fields,
-  }) as BookRecord
-const pack = (id: string) =>
-  ({ id, title: `Pack ${id}`, price: 300_000, book_count: 2, created_at: '2024-01-01' }) as PackageRecord
+  aBook({ id, created_at: '2024-01-01', ...fields })
+const pack = (id: string) => aPackage({ id, book_count: 2, created_at: '2024-01-01' })
 
-async function openStore(path: string, userId: string | null = null) {
-  const global = testGlobals()
-  if (userId) {
-    const auth = useAuthStore()
-    auth.token = 'token'
-    auth.user = { id: userId, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-  }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/books', component: BookStoreView },
-      { path: '/:any(.*)*', component: { render: () => null } },
-    ],
-  })
-  await router.push(path)
-  const wrapper = mount(
-    { template: '<RouterView />' },
-    { global: { ...global, plugins: [...global.plugins, router] } },
-  )
-  await flushPromises()
-  return { wrapper, router }
-}
+const openStore = (path: string, user: TestUser = null) =>
+  mountScreen(RouterView, { path, routes: routesTo('/books', BookStoreView), user })
 
 const cards = (wrapper: Awaited<ReturnType<typeof openStore>>['wrapper']) =>
   wrapper.findAll('[data-testid="book-card"]').map((card) => card.attributes('data-item'))
@@ -56,8 +28,8 @@ beforeEach(() => {
   vi.resetAllMocks()
   localStorage.clear()
   vi.mocked(booksApi.getCategories).mockResolvedValue([
-    { id: '2', name: 'Endodontics', sort_order: 1 },
-    { id: '3', name: 'Surgery', sort_order: 2 },
+    aCategory({ id: '2', name: 'Endodontics', sort_order: 1 }),
+    aCategory({ id: '3', name: 'Surgery', sort_order: 2 }),
   ])
   vi.mocked(booksApi.getMyLibrary).mockResolvedValue({ books: [book('1')] })
   listBooks.mockResolvedValue({
@@ -116,7 +88,7 @@ describe('BookStoreView', () => {
   })
 
   it('marks owned books, adds to the basket and says so in the strip', async () => {
-    const { wrapper } = await openStore('/books', '7')
+    const { wrapper } = await openStore('/books', 'customer')
     expect(wrapper.get('[data-item="book:1"] [data-testid="card-action"]').text()).toBe('Read')
     await wrapper.get('[data-item="package:5"] [data-testid="card-action"]').trigger('click')
     await flushPromises()

@@ -1,12 +1,11 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { enableAutoUnmount, flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
-import type { BookRecord, PackageRecord } from '@/api/types'
+import type { PackageRecord } from '@/api/types'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aPackage } from '@/testing/records'
 import PackageDetailView from './PackageDetailView.vue'
 
 vi.mock('@/api/books', () => ({ getMyLibrary: vi.fn() }))
@@ -15,28 +14,20 @@ vi.mock('@/api/wallet', () => ({ getBalance: vi.fn() }))
 
 const api = vi.mocked(packagesApi)
 
-function pack(fields: Partial<PackageRecord> = {}): PackageRecord {
-  return {
+const pack = (fields: Partial<PackageRecord> = {}) =>
+  aPackage({
     id: '5',
     title: 'Restorative Essentials',
     description: '',
     price: 6_000_000,
-    cover_image_url: null,
     book_count: 3,
     book_ids: ['1', '2', '7'],
     featured: true,
-    published: true,
-    created_at: '2026-01-01T00:00:00Z',
-    category: null,
     owned: false,
-    books: ['1', '2', '7'].map(
-      (id) => ({ id, title: `Book ${id}`, cover_image_sm: null, cover_image_url: null }) as BookRecord,
-    ),
+    books: ['1', '2', '7'].map((id) => aBook({ id })),
     ...fields,
-  }
-}
+  })
 
-const mounted: Array<{ unmount(): void }> = []
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
 async function openPackage(
@@ -46,27 +37,12 @@ async function openPackage(
   if (record instanceof Error) api.getPackage.mockRejectedValue(record)
   else api.getPackage.mockResolvedValue(record)
   vi.mocked(walletApi.getBalance).mockResolvedValue({ balance: options.balance ?? 0, currency: 'IRR' })
-  const global = testGlobals()
-  if (options.signedIn) {
-    const auth = useAuthStore()
-    auth.token = 'token'
-    auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-  }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/packages/:id', component: PackageDetailView },
-      { path: '/:any(.*)*', component: { template: '<p />' } },
-    ],
-  })
-  await router.push('/packages/5')
-  const wrapper = mount(PackageDetailView, {
+  return mountScreen(PackageDetailView, {
+    path: '/packages/5',
+    route: '/packages/:id',
+    user: options.signedIn ? 'customer' : null,
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
-  mounted.push(wrapper)
-  return { wrapper, router }
 }
 
 async function buyAndConfirm() {
@@ -88,9 +64,10 @@ beforeEach(() => {
 })
 
 afterEach(() => {
-  mounted.splice(0).forEach((wrapper) => wrapper.unmount())
   document.body.innerHTML = ''
 })
+// Registered after the clean-up, so it runs first: screens unmount before the page is cleared.
+enableAutoUnmount(afterEach)
 
 describe('PackageDetailView', () => {
   it.each([

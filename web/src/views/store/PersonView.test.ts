@@ -1,52 +1,33 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { enableAutoUnmount, flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
-import type { PersonBookRecord, PersonRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import type { PersonRecord } from '@/api/types'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aPerson, aPersonBook } from '@/testing/records'
 import PersonView from './PersonView.vue'
 
 vi.mock('@/api/books', () => ({ getPerson: vi.fn(), getMyLibrary: vi.fn() }))
 
 const api = vi.mocked(booksApi)
 
-function personBook(id: string, roles: string[]): PersonBookRecord {
-  return { id, title: `Book ${id}`, price: 1_000_000, page_count: 10, roles } as PersonBookRecord
-}
+const personBook = (id: string, roles: string[]) => aPersonBook({ id, roles, price: 1_000_000 })
 
-function person(fields: Partial<PersonRecord> = {}): PersonRecord {
-  return {
+const person = (fields: Partial<PersonRecord> = {}) =>
+  aPerson({
     id: '4',
     name: 'Dr. Sara Karimi',
     books: [personBook('1', ['editor']), personBook('2', ['authors', 'translators'])],
     ...fields,
-  }
-}
-
-const mounted: Array<{ unmount(): void }> = []
+  })
 
 async function openPerson(answer: PersonRecord | Error, signedIn = false) {
   if (answer instanceof Error) api.getPerson.mockRejectedValue(answer)
   else api.getPerson.mockResolvedValue(answer)
-  const global = testGlobals()
-  if (signedIn) {
-    const auth = useAuthStore()
-    auth.token = 'token'
-    auth.user = { id: 7, email: null, phone: null, name: 'Sara', role: 'customer', avatar_url: null }
-  }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/people/:id', component: PersonView },
-      { path: '/:any(.*)*', component: { template: '<p />' } },
-    ],
+  return mountScreen(PersonView, {
+    path: '/people/4?from=book',
+    route: '/people/:id',
+    user: signedIn ? 'customer' : null,
   })
-  await router.push('/people/4?from=book')
-  const wrapper = mount(PersonView, { global: { ...global, plugins: [...global.plugins, router] } })
-  await flushPromises()
-  mounted.push(wrapper)
-  return { wrapper, router }
 }
 
 beforeEach(() => {
@@ -55,7 +36,7 @@ beforeEach(() => {
   api.getMyLibrary.mockResolvedValue({ books: [] })
 })
 
-afterEach(() => mounted.splice(0).forEach((wrapper) => wrapper.unmount()))
+enableAutoUnmount(afterEach)
 
 describe('PersonView', () => {
   it('lists the books with the roles the person had on each', async () => {
@@ -90,7 +71,7 @@ describe('PersonView', () => {
   })
 
   it('marks library books as owned and adds the others to the basket', async () => {
-    api.getMyLibrary.mockResolvedValue({ books: [{ id: '1' } as never] })
+    api.getMyLibrary.mockResolvedValue({ books: [aBook({ id: '1' })] })
     const { wrapper } = await openPerson(person(), true)
     const cards = wrapper.findAll('[data-testid="person-book"]')
     expect(cards[0].text()).toContain('Owned')

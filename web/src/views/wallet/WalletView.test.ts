@@ -1,8 +1,7 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as walletApi from '@/api/wallet'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
 import * as platform from '@/platform'
 import { RETURN_AFTER_CHARGE_KEY } from '@/stores/wallet'
 import WalletView from './WalletView.vue'
@@ -22,20 +21,7 @@ vi.mock('@/platform', async (importOriginal) => ({
 const api = vi.mocked(walletApi)
 const openExternal = vi.mocked(platform.openExternal)
 
-async function openWallet(address: string) {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/wallet', component: WalletView },
-      { path: '/:rest(.*)*', component: { template: '<p>elsewhere</p>' } },
-    ],
-  })
-  await router.push(address)
-  const global = testGlobals()
-  const wrapper = mount(WalletView, { global: { ...global, plugins: [...global.plugins, router] } })
-  await flushPromises()
-  return { wrapper, router }
-}
+const openWallet = (address: string) => mountScreen(WalletView, { path: address, route: '/wallet' })
 
 function refusal(status: number, detail: unknown) {
   return Object.assign(new Error('refused'), { response: { status, data: { detail } } })
