@@ -1,5 +1,5 @@
 // Shared by the browser benchmarks: a stand-in service of their own on a fresh
-// data folder with the demo catalogue and codes written to an outbox file, and
+// data folder with the demo catalog and codes written to an outbox file, and
 // the median of a run's samples.
 import { spawn } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'

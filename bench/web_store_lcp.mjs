@@ -3,7 +3,7 @@
 // Chromium with the CPU slowed four times (CDP Emulation.setCPUThrottlingRate),
 // signed out and signed in, median of several runs, and for the median run
 // what the paint waited for: the element, and when the document, scripts,
-// style sheets, fonts, catalogue requests and covers arrived.
+// style sheets, fonts, catalog requests and covers arrived.
 //   node bench/web_store_lcp.mjs [build] [web/dist] [runs]
 // The page must come from the origin the interface was built for
 // (SITE_ORIGIN, default http://127.0.0.1:8787) without anything in between, so

@@ -64,7 +64,7 @@ type Visitor = 'guest' | 'customer' | 'nameless' | 'native'
 interface Screen {
   name: string
   visitor: Visitor
-  /** The address, given the catalogue's identifiers. */
+  /** The address, given the catalog's identifiers. */
   path: (ids: Record<string, string>) => string
   /** What shows once the screen is there. */
   ready: (page: Page) => Locator

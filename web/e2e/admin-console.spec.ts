@@ -204,7 +204,7 @@ test.describe('admin console: groups, tags and packages', () => {
     await form.getByTestId('package-title').fill(title)
     await form.getByTestId('package-price').fill('4200000')
     await form.getByTestId('package-published').click()
-    await form.getByTestId('package-group').selectOption({ label: group })
+    await form.getByTestId('package-category').selectOption({ label: group })
     const picker = form.getByTestId('package-book-select')
     await picker.selectOption({ label: 'Oral Surgery Handbook' })
     await picker.selectOption({ label: 'Dental Anatomy Atlas' })

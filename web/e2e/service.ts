@@ -1,5 +1,5 @@
 // Starts the stand-in service on a loopback port with a fresh data folder, the
-// demo catalogue and a code outbox; `stop` ends it and removes the folder.
+// demo catalog and a code outbox; `stop` ends it and removes the folder.
 import { spawn } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'

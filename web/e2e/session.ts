@@ -48,7 +48,7 @@ export async function interfaceReady(page: Page): Promise<void> {
   )
 }
 
-/** The id of the catalogue entry of `kind` titled exactly `title`. */
+/** The id of the catalog entry of `kind` titled exactly `title`. */
 export async function idOf(
   request: APIRequestContext,
   kind: 'books' | 'packages',
@@ -57,6 +57,6 @@ export async function idOf(
   const answer = await request.get(`/api/${kind}`, { params: { search: title, limit: 20 } })
   const items = ((await answer.json()) as Record<string, Array<{ id: string; title: string }>>)[kind]
   const item = items.find((candidate) => candidate.title === title)
-  if (!item) throw new Error(`the demo catalogue has no ${kind} entry "${title}"`)
+  if (!item) throw new Error(`the demo catalog has no ${kind} entry "${title}"`)
   return String(item.id)
 }

@@ -1,4 +1,4 @@
-// The book and package pages against the real service and the demo catalogue:
+// The book and package pages against the real service and the demo catalog:
 // the package-only case, the free book, buying a package from the basket, and
 // charging the wallet from a book whose price is above the balance.
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test'

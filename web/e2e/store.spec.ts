@@ -1,4 +1,4 @@
-// The store and the basket against the real service and its demo catalogue:
+// The store and the basket against the real service and its demo catalog:
 // browsing as a guest, the way to sign in, and buying from the wallet.
 import { expect as baseExpect, test, type APIRequestContext, type Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE } from './origin'

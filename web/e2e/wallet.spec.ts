@@ -8,7 +8,7 @@ async function bookId(request: APIRequestContext, title: string): Promise<string
   const answer = await request.get('/api/books', { params: { search: title, limit: 5 } })
   const { books } = (await answer.json()) as { books: Array<{ id: string; title: string }> }
   const book = books.find((candidate) => candidate.title === title)
-  if (!book) throw new Error(`the demo catalogue has no book "${title}"`)
+  if (!book) throw new Error(`the demo catalog has no book "${title}"`)
   return String(book.id)
 }
 

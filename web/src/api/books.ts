@@ -1,4 +1,4 @@
-// Catalogue calls: books, featured books, the user's library, people and categories.
+// Catalog calls: books, featured books, the user's library, people and categories.
 import { apiClient, getData, type GetRequest } from './client'
 import {
   presentParams,
@@ -11,7 +11,7 @@ import {
 } from './types'
 
 /** One page of the catalogue, as `listBooks` asks for it. */
-export function catalogueRequest(
+export function catalogRequest(
   page = 1,
   limit = 20,
   search?: string | null,
@@ -26,7 +26,7 @@ export function listBooks(
   search?: string | null,
   categoryId?: Id | null,
 ): Promise<BookPage> {
-  return getData(catalogueRequest(page, limit, search, categoryId))
+  return getData(catalogRequest(page, limit, search, categoryId))
 }
 
 export async function getFeaturedBooks(limit = 12): Promise<BookRecord[]> {

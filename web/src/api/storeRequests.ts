@@ -2,13 +2,13 @@
 // groups for the filter in the page's address. The screen sends them when it
 // mounts; when the store is the first page opened, the boot sends them earlier,
 // while the screen's code is still loading, and the screen takes those answers.
-import { categoriesRequest, catalogueRequest } from '@/api/books'
+import { categoriesRequest, catalogRequest } from '@/api/books'
 import { getAhead } from '@/api/client'
 import { packagesRequest } from '@/api/packages'
 import type { LocationQuery } from 'vue-router'
 
 /** The store shows the first 100 matching books; there is no further paging. */
-export const CATALOGUE_LIMIT = 100
+export const CATALOG_LIMIT = 100
 
 export interface StoreFilter {
   search: string | null
@@ -25,7 +25,7 @@ export function storeFilter(query: LocationQuery): StoreFilter {
 
 /** Send the store's first requests now; the screen's own requests for the same filter take the answers. */
 export function startStoreRequests(filter: StoreFilter): void {
-  getAhead(catalogueRequest(1, CATALOGUE_LIMIT, filter.search, filter.categoryId))
+  getAhead(catalogRequest(1, CATALOG_LIMIT, filter.search, filter.categoryId))
   getAhead(packagesRequest(filter))
   getAhead(categoriesRequest)
 }

@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SITE_ORIGIN } from '@/constants/build'
-import {
-  pickChangelog,
-  pickDownloadPath,
-  requiredUpdateInfo,
-  type ReleaseManifest,
-} from './appUpdate'
+import { pickChangelog, pickDownloadPath, requiredUpdateInfo, type ReleaseManifest } from './appUpdate'
 import { installNativeHost, removeNativeHost, setUserAgent } from './testing'
 
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15'

@@ -22,7 +22,7 @@ beforeEach(() => {
 })
 
 describe('books store', () => {
-  it('loads a catalogue page, and keeps it with the fallback message when the next load fails', async () => {
+  it('loads a catalog page, and keeps it with the fallback message when the next load fails', async () => {
     const books = useBooksStore()
     listBooks.mockResolvedValueOnce({ books: [book('1'), book('2')], total: 150, page: 1, limit: 100 })
     await books.fetchCatalog(1, 100, 'endo', '4')
@@ -34,7 +34,7 @@ describe('books store', () => {
     expect([books.catalog.length, books.error, books.loading]).toEqual([2, 'Failed to load books', false])
   })
 
-  it('keeps only the newest catalogue answer when an older one arrives late', async () => {
+  it('keeps only the newest catalog answer when an older one arrives late', async () => {
     const books = useBooksStore()
     let answerOld: (value: Awaited<ReturnType<typeof booksApi.listBooks>>) => void = () => {}
     listBooks.mockReturnValueOnce(new Promise((resolve) => (answerOld = resolve)))

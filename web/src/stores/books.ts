@@ -1,4 +1,4 @@
-// The catalogue as the store screen last loaded it and the signed-in user's
+// The catalog as the store screen last loaded it and the signed-in user's
 // library. The store, book, package, basket, library and reader screens share it.
 //   const books = useBooksStore(); await books.fetchLibrary(); books.ownsBook(id)
 import { defineStore } from 'pinia'
@@ -9,7 +9,7 @@ import { t } from '@/plugins/i18n'
 
 // Each list keeps only the answer of its newest request, so a slow answer to an
 // older search never replaces the list of a newer one.
-let catalogRequest = 0
+let catalogLoad = 0
 let libraryRequest = 0
 
 export const useBooksStore = defineStore('books', {
@@ -32,18 +32,18 @@ export const useBooksStore = defineStore('books', {
   actions: {
     /** Load one page of the catalogue; on failure the previous list stays and `error` says why. */
     async fetchCatalog(page = 1, limit = 20, search?: string | null, categoryId?: Id | null): Promise<void> {
-      const request = ++catalogRequest
+      const request = ++catalogLoad
       this.loading = true
       try {
         const answer = await booksApi.listBooks(page, limit, search, categoryId)
-        if (request !== catalogRequest) return
+        if (request !== catalogLoad) return
         this.catalog = Array.isArray(answer?.books) ? answer.books : []
         this.total = typeof answer?.total === 'number' ? answer.total : this.catalog.length
         this.error = null
       } catch (failure) {
-        if (request === catalogRequest) this.error = errorMessage(failure, t('errors.failedToLoadBooks'))
+        if (request === catalogLoad) this.error = errorMessage(failure, t('errors.failedToLoadBooks'))
       } finally {
-        if (request === catalogRequest) this.loading = false
+        if (request === catalogLoad) this.loading = false
       }
     },
 

@@ -10,7 +10,7 @@ import { readLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
 import { useAuthStore } from '@/stores/auth'
 import { useBooksStore } from '@/stores/books'
-import type { ItemType } from '@/domain/books/catalogue'
+import type { ItemType } from '@/domain/books/catalog'
 
 /** Local storage key prefix; the user's id follows. */
 export const CART_KEY_PREFIX = 'quillmere_cart_'

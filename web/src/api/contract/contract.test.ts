@@ -203,8 +203,8 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
         'type',
       ])
 
-      const { books: catalogue } = await books.listBooks(1, 10)
-      const [toBuy, toCheckOut] = catalogue.filter((book) => book.sale_mode !== 'package_only')
+      const { books: catalog } = await books.listBooks(1, 10)
+      const [toBuy, toCheckOut] = catalog.filter((book) => book.sale_mode !== 'package_only')
       const bought = await call(() => books.purchaseBook(toBuy!.id))
       expect(bought.sent).toEqual([`POST /books/${toBuy!.id}/purchase`])
       expectShape(bought.answer, shapes.PURCHASE, 'book purchase')

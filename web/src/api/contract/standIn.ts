@@ -1,5 +1,5 @@
 // Starts the stand-in service for a contract test: a fresh data folder, the
-// demo catalogue, codes written to an outbox, on a free loopback port. The
+// demo catalog, codes written to an outbox, on a free loopback port. The
 // service binary is the one `make build` produced (QUILLMERE_SERVICE names
 // another); the test stops the service and removes the folder afterwards.
 import { spawn, type ChildProcess } from 'node:child_process'

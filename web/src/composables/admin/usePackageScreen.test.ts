@@ -34,7 +34,7 @@ describe('the package list', () => {
     await screen.load()
     expect(calls).toEqual(['GET /admin/packages', 'GET /admin/books', 'GET /admin/categories'])
     expect(screen.packages.value).toEqual([PACK])
-    expect([screen.books.value, screen.groups.value, screen.error.value]).toEqual([[], [], ''])
+    expect([screen.books.value, screen.categories.value, screen.error.value]).toEqual([[], [], ''])
   })
 
   it('deletes only on confirm, then reloads; cancelling sends nothing', async () => {

@@ -24,7 +24,7 @@ export function usePackageScreen() {
     initial: [] as BookRecord[],
     immediate: false,
   })
-  const groups = useLoader(listCategories, { initial: [] as CategoryRecord[], immediate: false })
+  const categories = useLoader(listCategories, { initial: [] as CategoryRecord[], immediate: false })
   const editor = usePackageEditor({
     change: list.change,
     reload: list.load,
@@ -34,7 +34,7 @@ export function usePackageScreen() {
 
   /** The first load: the packages, the books and the groups side by side. */
   function load(): Promise<unknown> {
-    return Promise.all([list.load(), books.load(), groups.load()])
+    return Promise.all([list.load(), books.load(), categories.load()])
   }
 
   return {
@@ -44,7 +44,7 @@ export function usePackageScreen() {
     success,
     packages: list.data,
     books: books.data,
-    groups: groups.data,
+    categories: categories.data,
     editor,
   }
 }

@@ -3,7 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
 import { connectApiClient } from '@/stores/session'
-import { BOOK_GROUPS, TAGS } from '@/domain/admin/taxonomies'
+import { CATEGORIES, TAGS } from '@/domain/admin/taxonomies'
 import { useTaxonomyScreen } from './useTaxonomyScreen'
 
 /** A service answering by "METHOD path"; records "METHOD path body". */
@@ -32,7 +32,7 @@ describe('the group and tag screens', () => {
       'POST /admin/categories': { data: GROUP },
       'GET /admin/categories': { data: [GROUP] },
     })
-    const screen = useTaxonomyScreen(BOOK_GROUPS)
+    const screen = useTaxonomyScreen(CATEGORIES)
     screen.openNew()
     Object.assign(screen.form, { name: '  Surgery ', sortOrder: '' })
     await screen.save()
@@ -78,8 +78,8 @@ describe('the group and tag screens', () => {
   })
 
   it.each([
-    [BOOK_GROUPS, 'load', 'Failed to load book groups'],
-    [BOOK_GROUPS, 'save', 'Failed to save the group'],
+    [CATEGORIES, 'load', 'Failed to load book groups'],
+    [CATEGORIES, 'save', 'Failed to save the group'],
     [TAGS, 'delete', 'Failed to delete the tag'],
     [TAGS, 'load', 'Failed to load tags'],
   ] as const)(

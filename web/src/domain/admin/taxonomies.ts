@@ -28,7 +28,7 @@ export interface Taxonomy {
   remove(id: Id): Promise<unknown>
 }
 
-export const BOOK_GROUPS: Taxonomy = {
+export const CATEGORIES: Taxonomy = {
   id: 'categories',
   texts: {
     hint: 'admin.categoriesHint',

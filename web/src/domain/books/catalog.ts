@@ -1,20 +1,20 @@
-// The store's grid items: catalogue books and packages in one list, the four
+// The store's grid items: catalog books and packages in one list, the four
 // sort orders with their shared tie-break, and which items count as owned.
-//   sortCatalogue(mergeCatalogue(books, packages), 'price-asc', 'fa')
+//   sortCatalog(mergeCatalog(books, packages), 'price-asc', 'fa')
 import type { BookRecord, Id, PackageRecord } from '@/api/types'
 import { localeTag } from '@/utils/format'
 
 export type ItemType = 'book' | 'package'
 
 /** A grid item: a record with its item type; type and id together identify it. */
-export type CatalogueItem =
+export type CatalogItem =
   { itemType: 'book'; record: BookRecord } | { itemType: 'package'; record: PackageRecord }
 
 export const SORT_ORDERS = ['default', 'price-asc', 'price-desc', 'title'] as const
 export type SortOrder = (typeof SORT_ORDERS)[number]
 
 /** Books first, then packages, each in the order the service gave them. */
-export function mergeCatalogue(books: BookRecord[], packages: PackageRecord[]): CatalogueItem[] {
+export function mergeCatalog(books: BookRecord[], packages: PackageRecord[]): CatalogItem[] {
   return [
     ...books.map((record) => ({ itemType: 'book' as const, record })),
     ...packages.map((record) => ({ itemType: 'package' as const, record })),
@@ -22,7 +22,7 @@ export function mergeCatalogue(books: BookRecord[], packages: PackageRecord[]): 
 }
 
 /** A key unique across books and packages, for lists and lookups. */
-export function catalogueKey(item: CatalogueItem): string {
+export function catalogKey(item: CatalogItem): string {
   return `${item.itemType}:${item.record.id}`
 }
 
@@ -41,12 +41,12 @@ function price(value: unknown): number {
  * `created_at` first (missing or unreadable dates count as 0), then the ids
  * compared as text in locale order, so "10" comes before "9".
  */
-export function sortCatalogue(items: CatalogueItem[], order: SortOrder, language?: string): CatalogueItem[] {
+export function sortCatalog(items: CatalogItem[], order: SortOrder, language?: string): CatalogItem[] {
   const collator = new Intl.Collator(localeTag(language))
-  const tieBreak = (a: CatalogueItem, b: CatalogueItem) =>
+  const tieBreak = (a: CatalogItem, b: CatalogItem) =>
     time(b.record.created_at) - time(a.record.created_at) ||
     collator.compare(String(a.record.id), String(b.record.id))
-  const primary: Record<SortOrder, (a: CatalogueItem, b: CatalogueItem) => number> = {
+  const primary: Record<SortOrder, (a: CatalogItem, b: CatalogItem) => number> = {
     default: (a, b) => Number(!!b.record.featured) - Number(!!a.record.featured),
     'price-asc': (a, b) => price(a.record.price) - price(b.record.price),
     'price-desc': (a, b) => price(b.record.price) - price(a.record.price),
@@ -63,7 +63,7 @@ export interface Ownership {
 }
 
 /** Nothing is owned by a guest; a package by its own `owned`, a book by the library. */
-export function isItemOwned(item: CatalogueItem, ownership: Ownership): boolean {
+export function isItemOwned(item: CatalogItem, ownership: Ownership): boolean {
   if (!ownership.signedIn) return false
   return item.itemType === 'package' ? item.record.owned === true : ownership.ownsBook(item.record.id)
 }

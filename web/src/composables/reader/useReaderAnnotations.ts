@@ -1,8 +1,8 @@
-// The reader's own marks: annotations (sync and drawing), bookmarks, the
+// The reader's stored marks: annotations (sync and drawing), bookmarks, the
 // contents panel's bookmark and highlight lists with their badges, the pulse
 // that points out a page's annotations, and the saved reading position. It
 // plugs into the reader through the reader's hooks and state.
-//   const notes = useReaderNotes(reader)   // in ReaderView's setup
+//   const annotations = useReaderAnnotations(reader)   // in ReaderView's setup
 import { useTimeoutFn } from '@vueuse/core'
 import { computed, inject, nextTick, provide, ref, watch, type InjectionKey, type Ref } from 'vue'
 import * as readerApi from '@/api/reader'
@@ -42,7 +42,7 @@ export interface NotesReader extends AnnotationHost {
 
 export const PULSE_MS = 1000
 
-export function useReaderNotes(reader: NotesReader) {
+export function useReaderAnnotations(reader: NotesReader) {
   const { state } = reader
   const locale = useLocaleStore()
   const theme = useThemeStore()
@@ -60,7 +60,7 @@ export function useReaderNotes(reader: NotesReader) {
     bookmarks: bookmarks.list.value.length,
     highlights: summary.value.length,
   }))
-  const pagesWithNotes = computed(() => new Set(summary.value.map((entry) => entry.page)))
+  const annotatedPageSet = computed(() => new Set(summary.value.map((entry) => entry.page)))
   const currentBookmarked = computed(() => bookmarks.isBookmarked(state.currentPage.value))
 
   const toggleBookmark = () => void bookmarks.toggle(state.currentPage.value)
@@ -140,7 +140,7 @@ export function useReaderNotes(reader: NotesReader) {
     summary,
     highlightRows,
     badges,
-    pagesWithNotes,
+    annotatedPageSet,
     currentBookmarked,
     toggleBookmark,
     showAnnotations,
@@ -149,19 +149,19 @@ export function useReaderNotes(reader: NotesReader) {
   }
 }
 
-export type ReaderNotes = ReturnType<typeof useReaderNotes>
+export type ReaderAnnotations = ReturnType<typeof useReaderAnnotations>
 
-const readerNotesKey: InjectionKey<ReaderNotes> = Symbol('readerNotes')
+const readerAnnotationsKey: InjectionKey<ReaderAnnotations> = Symbol('readerAnnotations')
 
-/** Hand the notes parts to the reader's components below; answers them for the screen's template. */
-export function provideReaderNotes(notes: ReaderNotes): ReaderNotes {
-  provide(readerNotesKey, notes)
-  return notes
+/** Hand the annotations parts to the reader's components below; answers them for the screen's template. */
+export function provideReaderAnnotations(annotations: ReaderAnnotations): ReaderAnnotations {
+  provide(readerAnnotationsKey, annotations)
+  return annotations
 }
 
-/** The notes parts of the surrounding reader screen. */
-export function useReaderNotesContext(): ReaderNotes {
-  const notes = inject(readerNotesKey)
-  if (!notes) throw new Error('useReaderNotesContext() outside the reader screen')
-  return notes
+/** The annotations parts of the surrounding reader screen. */
+export function useReaderAnnotationsContext(): ReaderAnnotations {
+  const annotations = inject(readerAnnotationsKey)
+  if (!annotations) throw new Error('useReaderAnnotationsContext() outside the reader screen')
+  return annotations
 }

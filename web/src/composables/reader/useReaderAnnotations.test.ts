@@ -2,7 +2,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, shallowRef } from 'vue'
 import { createHook } from './hooks'
-import { PULSE_MS, useReaderNotes } from './useReaderNotes'
+import { PULSE_MS, useReaderAnnotations } from './useReaderAnnotations'
 
 vi.mock('@/api/reader', () => ({
   getHighlights: vi.fn(async () => []),
@@ -59,8 +59,8 @@ afterEach(() => vi.useRealTimers())
 describe('showing a page’s annotations', () => {
   it('at the wide layout moves to the page, keeps the panel open and flashes once', async () => {
     const reader = fakeReader()
-    const notes = effectScope().run(() => useReaderNotes(reader))!
-    notes.showAnnotations(7)
+    const annotations = effectScope().run(() => useReaderAnnotations(reader))!
+    annotations.showAnnotations(7)
     expect(reader.goToPage).toHaveBeenCalledWith(7)
     await nextTick()
     await frame()
@@ -72,8 +72,8 @@ describe('showing a page’s annotations', () => {
 
   it('at the narrow layout closes the panels and flashes the current page without moving', async () => {
     const reader = fakeReader(true)
-    const notes = effectScope().run(() => useReaderNotes(reader))!
-    notes.showAnnotations(1)
+    const annotations = effectScope().run(() => useReaderAnnotations(reader))!
+    annotations.showAnnotations(1)
     expect(reader.goToPage).not.toHaveBeenCalled()
     expect(reader.state.contentsOpen.value).toBe(false)
     await nextTick()

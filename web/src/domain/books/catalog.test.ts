@@ -2,33 +2,29 @@ import { describe, expect, it } from 'vitest'
 import type { BookRecord, PackageRecord } from '@/api/types'
 import { aBook, aPackage } from '@/testing/records'
 import {
-  catalogueKey,
+  catalogKey,
   isItemOwned,
-  mergeCatalogue,
-  sortCatalogue,
-  type CatalogueItem,
+  mergeCatalog,
+  sortCatalog,
+  type CatalogItem,
   type SortOrder,
-} from './catalogue'
+} from './catalog'
 
 const book = (id: string, fields: Partial<BookRecord> = {}) =>
   aBook({ id, price: 0, created_at: '2024-01-01T00:00:00Z', ...fields })
 const pack = (id: string, fields: Partial<PackageRecord> = {}) =>
   aPackage({ id, title: `Pack ${id}`, price: 0, created_at: '2024-01-01T00:00:00Z', ...fields })
 
-const keys = (items: CatalogueItem[]) => items.map(catalogueKey)
+const keys = (items: CatalogItem[]) => items.map(catalogKey)
 
-describe('mergeCatalogue', () => {
+describe('mergeCatalog', () => {
   it('puts books before packages and keys them by type and id', () => {
-    expect(keys(mergeCatalogue([book('1'), book('2')], [pack('1')]))).toEqual([
-      'book:1',
-      'book:2',
-      'package:1',
-    ])
+    expect(keys(mergeCatalog([book('1'), book('2')], [pack('1')]))).toEqual(['book:1', 'book:2', 'package:1'])
   })
 })
 
-describe('sortCatalogue', () => {
-  const items = mergeCatalogue(
+describe('sortCatalog', () => {
+  const items = mergeCatalog(
     [
       book('9', { price: 0 }),
       book('3', { price: 50_000, title: 'Zygoma', created_at: '2024-03-01T00:00:00Z' }),
@@ -50,17 +46,17 @@ describe('sortCatalogue', () => {
     ['price-desc', ['package:7', 'book:3', 'book:4', 'package:10', 'book:9', 'book:5']],
     ['title', ['book:4', 'book:9', 'package:7', 'book:5', 'package:10', 'book:3']],
   ])('orders by %s with the shared tie-break', (order, expected) => {
-    expect(keys(sortCatalogue(items, order, 'en'))).toEqual(expected)
+    expect(keys(sortCatalog(items, order, 'en'))).toEqual(expected)
   })
 })
 
 describe('isItemOwned', () => {
   const library = new Set(['3'])
   const ownsBook = (id: string | number) => library.has(String(id))
-  const [libraryBook, otherBook, ownedPackage, newPackage] = mergeCatalogue(
+  const [libraryBook, otherBook, ownedPackage, newPackage] = mergeCatalog(
     [book('3'), book('4', { owned: true })],
     [pack('1', { owned: true }), pack('2')],
-  ) as [CatalogueItem, CatalogueItem, CatalogueItem, CatalogueItem]
+  ) as [CatalogItem, CatalogItem, CatalogItem, CatalogItem]
 
   it.each([
     ['a book in the library', libraryBook, true, true],
