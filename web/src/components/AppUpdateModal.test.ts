@@ -2,8 +2,8 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { DISMISSED_VERSION_KEY, openUpdateDownload, type UpdateInfo } from '@/platform/appUpdate'
-import AppUpdateModal from './AppUpdateModal.vue'
 import { testGlobals } from '@/testing/mount'
+import AppUpdateModal from './AppUpdateModal.vue'
 
 vi.mock('@/platform/appUpdate', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/platform/appUpdate')>()),

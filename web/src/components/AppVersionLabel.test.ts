@@ -1,8 +1,8 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { getAppVersion } from '@/platform/appVersion'
-import AppVersionLabel from './AppVersionLabel.vue'
 import { testGlobals } from '@/testing/mount'
+import AppVersionLabel from './AppVersionLabel.vue'
 
 vi.mock('@/platform/appVersion', () => ({ getAppVersion: vi.fn() }))
 

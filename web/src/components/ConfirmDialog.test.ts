@@ -1,8 +1,8 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
-import ConfirmDialog from './ConfirmDialog.vue'
 import { testGlobals } from '@/testing/mount'
+import ConfirmDialog from './ConfirmDialog.vue'
 
 function open(props: Record<string, unknown> = {}) {
   return mount(ConfirmDialog, {

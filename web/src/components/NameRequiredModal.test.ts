@@ -3,8 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import * as authApi from '@/api/auth'
 import { useAuthStore } from '@/stores/auth'
-import NameRequiredModal from './NameRequiredModal.vue'
 import { testGlobals } from '@/testing/mount'
+import { aUser } from '@/testing/records'
+import { signIn } from '@/testing/session'
+import NameRequiredModal from './NameRequiredModal.vue'
 
 vi.mock('@/api/auth', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/auth')>()),
@@ -15,9 +17,8 @@ const updateMe = vi.mocked(authApi.updateMe)
 
 function openDialog() {
   const global = testGlobals()
+  signIn(aUser({ name: null }))
   const auth = useAuthStore()
-  auth.token = 'token'
-  auth.user = { id: 1, email: null, phone: '09120000000', name: null, role: 'customer', avatar_url: null }
   const wrapper = mount(NameRequiredModal, { props: { open: true }, attachTo: document.body, global })
   return { wrapper, auth }
 }
@@ -59,14 +60,7 @@ describe('NameRequiredModal', () => {
   })
 
   it('saves the trimmed name through the auth store', async () => {
-    updateMe.mockResolvedValue({
-      id: '7',
-      email: null,
-      phone: '09121234567',
-      name: 'Sara',
-      role: 'customer',
-      avatar_url: null,
-    })
+    updateMe.mockResolvedValue(aUser({ name: 'Sara' }))
     const { wrapper, auth } = openDialog()
     await nextTick()
     type('  Sara ')

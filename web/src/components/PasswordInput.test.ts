@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
-import PasswordInput from './PasswordInput.vue'
 import { testGlobals } from '@/testing/mount'
+import PasswordInput from './PasswordInput.vue'
 
 describe('PasswordInput', () => {
   it('starts hidden, toggles with a button outside the Tab order, and reports every keystroke', async () => {

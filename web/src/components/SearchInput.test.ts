@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
-import SearchInput from './SearchInput.vue'
 import { testGlobals } from '@/testing/mount'
+import SearchInput from './SearchInput.vue'
 
 describe('SearchInput', () => {
   it('emits the text on every keystroke without delay', async () => {

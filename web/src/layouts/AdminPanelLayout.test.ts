@@ -1,13 +1,11 @@
-import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
-import { createMemoryHistory, createRouter, RouterView } from 'vue-router'
+import { RouterView } from 'vue-router'
 import * as authApi from '@/api/auth'
-import { fakeHttp } from '@/api/testing'
+import { fakeService } from '@/api/testing'
 import type { UserRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
+import { mountScreen } from '@/testing/mount'
+import { anAdmin } from '@/testing/records'
 import { routes } from '@/router/routes'
-import { useAuthStore } from '@/stores/auth'
 
 vi.mock('@/api/auth', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/auth')>()),
@@ -15,19 +13,13 @@ vi.mock('@/api/auth', async (importOriginal) => ({
   sendHeartbeat: vi.fn(),
 }))
 
-const admin: UserRecord = {
-  id: 1,
-  email: 'a@x.test',
-  phone: null,
-  name: null,
-  role: 'admin',
-  avatar_url: null,
-}
+// Without a name, so the name prompt shows once the profile has arrived.
+const admin = anAdmin({ name: null })
 const find = (testId: string) => document.querySelector(`[data-testid="${testId}"]`) as HTMLElement | null
 
 beforeEach(() => {
   // The screens inside the layout ask the service for their lists; none is running here.
-  fakeHttp(() => ({ status: 404, data: { detail: 'Not Found' } }))
+  fakeService({})
   localStorage.clear()
   vi.mocked(authApi.sendHeartbeat).mockReset()
 })
@@ -41,19 +33,12 @@ describe('AdminPanelLayout', () => {
     vi.useFakeTimers()
     let answer: (record: UserRecord) => void = () => {}
     vi.mocked(authApi.getMe).mockReturnValue(new Promise((resolve) => (answer = resolve)))
-    const global = testGlobals()
-    localStorage.setItem('access_token', 'token')
-    const auth = useAuthStore()
-    auth.syncTokenFromStorage()
-    auth.user = admin
-    const router = createRouter({ history: createMemoryHistory(), routes })
-    await router.push('/admin/users')
-    const Root = defineComponent({ render: () => h(RouterView) })
-    const wrapper = mount(Root, {
+    const { wrapper } = await mountScreen(RouterView, {
+      path: '/admin/users',
+      routes,
+      user: admin,
       attachTo: document.body,
-      global: { ...global, plugins: [...global.plugins, router] },
     })
-    await flushPromises()
 
     expect(find('admin-heading')?.textContent).toBe('Users')
     expect(find('admin-subtitle')?.textContent?.trim()).toBe('Manage users and balances')

@@ -1,19 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp } from '@/api/testing'
+import type { BookRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aBook } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useAdminBooksStore } from './adminBooks'
-import { connectApiClient } from './session'
 
-const book = (id: string, more: object = {}) => ({ id, title: `Book ${id}`, ...more })
-const page = (...books: object[]) => ({ data: { books, total: books.length } })
+const book = (id: string, fields: Partial<BookRecord> = {}) => aBook({ id, ...fields })
+const page = (...books: BookRecord[]) => ({ data: { books, total: books.length } })
 
 beforeEach(() => {
   localStorage.clear()
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 
@@ -61,7 +60,7 @@ describe('list loading', () => {
 })
 
 describe('book changes', () => {
-  async function storeWith(...listed: object[]) {
+  async function storeWith(...listed: BookRecord[]) {
     fakeHttp(() => page(...listed))
     const books = useAdminBooksStore()
     await books.fetchBooks()

@@ -1,13 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { CanceledError, type AxiosProgressEvent, type InternalAxiosRequestConfig } from 'axios'
-import { createPinia, setActivePinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeHttp, fakeService, type FakeAnswer } from '@/api/testing'
+import type { BookRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aBook } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useAdminBooksStore } from './adminBooks'
 import { useAdminUploadsStore } from './adminUploads'
-import { connectApiClient } from './session'
 
-const book = (id: string, more: object = {}) => ({ id, title: `Book ${id}`, ...more })
+const book = (id: string, fields: Partial<BookRecord> = {}) => aBook({ id, ...fields })
 const file = (name: string) => new File(['%PDF-1.4'], name, { type: 'application/pdf' })
 
 /** Sends progress events, as the browser does while the body goes out. */
@@ -16,7 +17,7 @@ function sendProgress(config: InternalAxiosRequestConfig, events: Array<Partial<
 }
 
 /** The book list holding `listed`, and the upload store. */
-async function storesWith(...listed: object[]) {
+async function storesWith(...listed: BookRecord[]) {
   fakeHttp(() => ({ data: { books: listed, total: listed.length } }))
   const books = useAdminBooksStore()
   await books.fetchBooks()
@@ -26,9 +27,7 @@ async function storesWith(...listed: object[]) {
 beforeEach(() => {
   localStorage.clear()
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 
@@ -93,7 +92,8 @@ describe('uploads', () => {
   it("merges a cover answer's book into the book uploaded to and returns the answer", async () => {
     const { books, uploads } = await storesWith(book('1', { price: 9, cover_image_url: '/media/old.jpg' }))
     const answer = {
-      book: book('1', { cover_image_url: '/media/new.jpg' }),
+      // Only the members the upload changed, so the merge must keep the others.
+      book: { id: '1', cover_image_url: '/media/new.jpg' },
       cover_image_url: '/media/new.jpg',
     }
     fakeHttp(() => ({ data: answer }))
@@ -168,11 +168,10 @@ describe('uploads', () => {
 describe('refreshBooks after an upload', () => {
   it('keeps an upload failure shown after a good reload, and shows a failed reload instead', async () => {
     const { books, uploads } = await storesWith()
-    fakeHttp((config) =>
-      config.url?.includes('upload')
-        ? { status: 500, data: { detail: 'Disk full' } }
-        : { data: { books: [], total: 0 } },
-    )
+    fakeService({
+      'POST /admin/books/1/upload-pdf': { status: 500, data: { detail: 'Disk full' } },
+      'GET /admin/books': { data: { books: [], total: 0 } },
+    })
     await uploads.uploadPdf('1', file('a.pdf'))
     await books.refreshBooks()
     expect(books.error).toBe('Disk full')

@@ -1,18 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { fakeHttp } from '@/api/testing'
+import type { AdminUserRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aListedUser } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useAdminUsersStore } from './adminUsers'
-import { connectApiClient } from './session'
 
-const user = (id: string, more: object = {}) => ({ id, role: 'customer', is_blocked: false, ...more })
+const user = (id: string, fields: Partial<AdminUserRecord> = {}) => aListedUser({ id, ...fields })
 
 beforeEach(() => {
   localStorage.clear()
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 
@@ -49,7 +48,7 @@ describe('the user list', () => {
     ['no detail text', { status: 500, data: { detail: { code: 'x' } } }, 'Failed to update role'],
   ])('a change failing with %s leaves the listed user as it was', async (_case, answer, text) => {
     const users = useAdminUsersStore()
-    users.users = [user('u')] as never
+    users.users = [user('u')]
     fakeHttp(() => answer)
     expect(await users.updateUserRole('u', 'admin')).toBe(false)
     expect(users.error).toBe(text)

@@ -2,16 +2,19 @@
 // each complete and overridable (`aBook({ price: 0 })`), so a test names only
 // the members its case is about.
 import type {
+  AdminPersonRecord,
   AdminUserRecord,
   BookmarkRecord,
   BookRecord,
   CategoryRecord,
   HighlightRecord,
   Id,
+  LibraryEntry,
   PackageRecord,
   PersonBookRecord,
   PersonRecord,
   PurchaseEvent,
+  ReadingProgress,
   SalesRow,
   TagRecord,
   UserRecord,
@@ -112,6 +115,11 @@ export function aListedUser(fields: Partial<AdminUserRecord> = {}): AdminUserRec
   }
 }
 
+/** A person as the console lists them, credited on no book. */
+export function aListedPerson(fields: Partial<AdminPersonRecord> = {}): AdminPersonRecord {
+  return { id: '4', name: 'Sara Karimi', book_count: 0, ...fields }
+}
+
 /** A book group. */
 export function aCategory(fields: Partial<CategoryRecord> = {}): CategoryRecord {
   return { id: '1', name: 'Endodontics', sort_order: 1, ...fields }
@@ -125,6 +133,25 @@ export function aTag(fields: Partial<TagRecord> = {}): TagRecord {
 /** A bookmark on page 12 of book 12, as the list of every bookmark sends it. */
 export function aBookmark(fields: Partial<BookmarkRecord> = {}): BookmarkRecord {
   return { id: 1, book_id: 12, page_number: 12, created_at: CREATED_AT, ...fields }
+}
+
+/** A saved reading position: page 1 of book 12. */
+export function aReadingProgress(fields: Partial<ReadingProgress> = {}): ReadingProgress {
+  return { book_id: 12, page_number: 1, ...fields }
+}
+
+/** A book bought for 100,000, as a user's library lists it. */
+export function aLibraryEntry(fields: Partial<LibraryEntry> = {}): LibraryEntry {
+  return {
+    purchase_id: 1,
+    book_id: '1',
+    title: 'Book 1',
+    authors: '',
+    cover_image_url: null,
+    amount: 100_000,
+    purchased_at: CREATED_AT,
+    ...fields,
+  }
 }
 
 /** A completed wallet charge of one million. */

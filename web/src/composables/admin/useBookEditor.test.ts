@@ -1,21 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeService, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
 import { useAdminBooksStore } from '@/stores/adminBooks'
-import { connectApiClient } from '@/stores/session'
+import { aBook, aTag } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useBookEditor } from './useBookEditor'
-
-/** A service answering by "METHOD path"; records each request as that key. */
-function service(routes: Record<string, FakeAnswer>) {
-  const calls: string[] = []
-  fakeHttp((config) => {
-    const key = `${config.method?.toUpperCase()} ${config.url}`
-    calls.push(key)
-    return routes[key] ?? { status: 404, data: { detail: 'Not Found' } }
-  })
-  return calls
-}
 
 function editor() {
   const links = { reload: vi.fn(async () => {}), notify: vi.fn() }
@@ -24,28 +13,27 @@ function editor() {
 
 beforeEach(() => {
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 
 describe('saving the book form', () => {
   it('does nothing with a blank title', async () => {
-    const calls = service({})
+    const service = fakeService({})
     const form = editor()
     form.openNew()
     form.form.title = '   '
     await form.save()
-    expect(calls).toEqual([])
+    expect(service.calls).toEqual([])
     expect(form.open.value).toBe(true)
   })
 
   it('after a create whose PDF upload fails, stays open and a retry updates that book instead of creating another', async () => {
+    const atlas = aBook({ id: '9', title: 'Atlas' })
     const routes: Record<string, FakeAnswer> = {
-      'POST /admin/books': { data: { id: '9', title: 'Atlas' } },
+      'POST /admin/books': { data: atlas },
       'POST /admin/books/9/upload-pdf': { status: 500, data: { detail: 'Disk full' } },
     }
-    const calls = service(routes)
+    const service = fakeService(routes)
     const form = editor()
     form.openNew()
     form.form.title = 'Atlas'
@@ -55,10 +43,10 @@ describe('saving the book form', () => {
     expect(form.form.title).toBe('Atlas')
     expect(form.links.notify).not.toHaveBeenCalled()
 
-    routes['PATCH /admin/books/9'] = { data: { id: '9', title: 'Atlas' } }
-    routes['POST /admin/books/9/upload-pdf'] = { data: { book: { id: '9', title: 'Atlas' }, page_count: 40 } }
+    routes['PATCH /admin/books/9'] = { data: atlas }
+    routes['POST /admin/books/9/upload-pdf'] = { data: { book: atlas, page_count: 40 } }
     await form.save()
-    expect(calls).toEqual([
+    expect(service.calls).toEqual([
       'POST /admin/books',
       'POST /admin/books/9/upload-pdf',
       'PATCH /admin/books/9',
@@ -69,7 +57,7 @@ describe('saving the book form', () => {
   })
 
   it('refuses a PDF over 500 MiB, reporting it under the picker and in the banner', () => {
-    service({})
+    fakeService({})
     const form = editor()
     form.openNew()
     const huge = new File([], 'huge.pdf')
@@ -84,13 +72,21 @@ describe('saving the book form', () => {
 describe('adding a tag by name', () => {
   it.each<[string, FakeAnswer, string[]]>([
     ['creation works', { status: 404 }, ['new-1']],
-    ['creation fails and the search finds the same name', { data: [{ id: 't7', name: ' dentin ' }] }, ['t7']],
-    ['creation fails and the search finds only similar names', { data: [{ id: 't8', name: 'Dentine' }] }, []],
+    [
+      'creation fails and the search finds the same name',
+      { data: [aTag({ id: 't7', name: ' dentin ' })] },
+      ['t7'],
+    ],
+    [
+      'creation fails and the search finds only similar names',
+      { data: [aTag({ id: 't8', name: 'Dentine' })] },
+      [],
+    ],
   ])('when %s', async (name, searchAnswer, ids) => {
-    service({
+    fakeService({
       'POST /admin/tags':
         name === 'creation works'
-          ? { data: { id: 'new-1', name: 'Dentin' } }
+          ? { data: aTag({ id: 'new-1', name: 'Dentin' }) }
           : { status: 409, data: { detail: 'exists' } },
       'GET /admin/tags/search': searchAnswer,
     })

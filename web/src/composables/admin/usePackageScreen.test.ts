@@ -1,55 +1,42 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeService } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
-import { connectApiClient } from '@/stores/session'
+import { aPackage } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { usePackageScreen } from './usePackageScreen'
 
-/** A service answering by "METHOD path"; records "METHOD path". */
-function service(routes: Record<string, FakeAnswer>) {
-  const calls: string[] = []
-  fakeHttp((config) => {
-    const key = `${config.method?.toUpperCase()} ${config.url}`
-    calls.push(key)
-    return routes[key] ?? { status: 404, data: { detail: 'Not Found' } }
-  })
-  return calls
-}
-
-const PACK = { id: '5', title: 'Surgery set', books: [] }
+const PACK = aPackage({ id: '5', title: 'Surgery set', books: [] })
 const FAILED = { status: 500, data: { detail: { code: 'internal' } } }
 
 beforeEach(() => {
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 afterEach(() => setI18nLocale('en'))
 
 describe('the package list', () => {
   it('loads the packages, books and groups side by side; book and group failures show nothing', async () => {
-    const calls = service({ 'GET /admin/packages': { data: { packages: [PACK] } } })
+    const service = fakeService({ 'GET /admin/packages': { data: { packages: [PACK] } } })
     const screen = usePackageScreen()
     await screen.load()
-    expect(calls).toEqual(['GET /admin/packages', 'GET /admin/books', 'GET /admin/categories'])
+    expect(service.calls).toEqual(['GET /admin/packages', 'GET /admin/books', 'GET /admin/categories'])
     expect(screen.packages.value).toEqual([PACK])
     expect([screen.books.value, screen.categories.value, screen.error.value]).toEqual([[], [], ''])
   })
 
   it('deletes only on confirm, then reloads; cancelling sends nothing', async () => {
-    const calls = service({
+    const service = fakeService({
       'DELETE /admin/packages/5': { data: { ok: true } },
       'GET /admin/packages': { data: { packages: [] } },
     })
     const screen = usePackageScreen()
-    screen.askDelete(PACK as never)
+    screen.askDelete(PACK)
     screen.cancelDelete()
     await screen.confirmDelete()
-    expect(calls).toEqual([])
-    screen.askDelete(PACK as never)
+    expect(service.calls).toEqual([])
+    screen.askDelete(PACK)
     await screen.confirmDelete()
-    expect(calls).toEqual(['DELETE /admin/packages/5', 'GET /admin/packages'])
+    expect(service.calls).toEqual(['DELETE /admin/packages/5', 'GET /admin/packages'])
     expect(screen.deletion.target).toBeNull()
   })
 
@@ -60,7 +47,7 @@ describe('the package list', () => {
     ['fa', 'save', 'Failed to save package'],
   ] as const)('in %s, a failed %s without a detail text says %j', async (locale, operation, text) => {
     setI18nLocale(locale)
-    service({
+    fakeService({
       'GET /admin/packages': FAILED,
       'POST /admin/packages': FAILED,
       'DELETE /admin/packages/5': FAILED,
@@ -68,7 +55,7 @@ describe('the package list', () => {
     const screen = usePackageScreen()
     if (operation === 'load') await screen.load()
     if (operation === 'delete') {
-      screen.askDelete(PACK as never)
+      screen.askDelete(PACK)
       await screen.confirmDelete()
     }
     if (operation === 'save') {

@@ -1,35 +1,29 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeService, type FakeAnswer } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
-import { connectApiClient } from '@/stores/session'
+import { aListedPerson } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { usePeopleScreen } from './usePeopleScreen'
 
-const SARA = { id: '3', name: 'Sara', book_count: 2 }
+const SARA = aListedPerson({ id: '3', name: 'Sara', book_count: 2 })
 
 beforeEach(() => {
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 afterEach(() => vi.useRealTimers())
 
 describe('the people screen', () => {
   it("asks for one page of 200 for the trimmed search, 300 ms after the last keystroke, with the service's total", async () => {
     vi.useFakeTimers()
-    const queries: unknown[] = []
-    fakeHttp((config) => {
-      queries.push(config.params)
-      return { data: { people: [SARA], total: 250 } }
-    })
+    const service = fakeService({ 'GET /admin/people': { data: { people: [SARA], total: 250 } } })
     const screen = usePeopleScreen()
     await screen.load()
     screen.search.value = ' Sa'
     await vi.advanceTimersByTimeAsync(200)
     screen.search.value = ' Sara '
     await vi.advanceTimersByTimeAsync(300)
-    expect(queries).toEqual([
+    expect(service.requests.map((request) => request.params)).toEqual([
       { limit: 200, offset: 0 },
       { limit: 200, offset: 0, search: 'Sara' },
     ])
@@ -41,7 +35,7 @@ describe('the people screen', () => {
     ['no detail text', { networkError: true }, 'Failed to load people'],
   ])('a load failing with %s empties the list and says why', async (_case, failure, text) => {
     let fail = false
-    fakeHttp(() => (fail ? failure : { data: { people: [SARA], total: 1 } }))
+    fakeService({ 'GET /admin/people': () => (fail ? failure : { data: { people: [SARA], total: 1 } }) })
     const screen = usePeopleScreen()
     await screen.load()
     fail = true
@@ -50,9 +44,10 @@ describe('the people screen', () => {
   })
 
   it('a failed removal keeps the list and names the operation', async () => {
-    fakeHttp((config) =>
-      config.method === 'delete' ? { status: 500, data: {} } : { data: { people: [SARA], total: 1 } },
-    )
+    fakeService({
+      'GET /admin/people': { data: { people: [SARA], total: 1 } },
+      'DELETE /admin/people/3': { status: 500, data: {} },
+    })
     const screen = usePeopleScreen()
     await screen.load()
     screen.askDelete(SARA)

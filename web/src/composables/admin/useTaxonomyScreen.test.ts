@@ -1,34 +1,25 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeHttp, fakeService, type FakeService } from '@/api/testing'
 import { setI18nLocale } from '@/plugins/i18n'
-import { connectApiClient } from '@/stores/session'
+import { aCategory } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { CATEGORIES, TAGS } from '@/domain/admin/taxonomies'
 import { useTaxonomyScreen } from './useTaxonomyScreen'
 
-/** A service answering by "METHOD path"; records "METHOD path body". */
-function service(routes: Record<string, FakeAnswer>) {
-  const calls: string[] = []
-  fakeHttp((config) => {
-    const key = `${config.method?.toUpperCase()} ${config.url}`
-    calls.push(config.data ? `${key} ${config.data}` : key)
-    return routes[key] ?? { status: 404, data: { detail: 'Not Found' } }
-  })
-  return calls
-}
+/** Each request the service saw as "METHOD path", followed by its JSON body when it had one. */
+const sent = (service: FakeService) =>
+  service.requests.map(({ call, body }) => (body === undefined ? call : `${call} ${JSON.stringify(body)}`))
 
-const GROUP = { id: '3', name: 'Surgery', sort_order: 2 }
+const GROUP = aCategory({ id: '3', name: 'Surgery', sort_order: 2 })
 
 beforeEach(() => {
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 
 describe('the group and tag screens', () => {
   it('saves a trimmed name with a blank sort order as 0, closes the form and reloads', async () => {
-    const calls = service({
+    const service = fakeService({
       'POST /admin/categories': { data: GROUP },
       'GET /admin/categories': { data: [GROUP] },
     })
@@ -36,7 +27,7 @@ describe('the group and tag screens', () => {
     screen.openNew()
     Object.assign(screen.form, { name: '  Surgery ', sortOrder: '' })
     await screen.save()
-    expect(calls).toEqual([
+    expect(sent(service)).toEqual([
       'POST /admin/categories {"name":"Surgery","sort_order":0}',
       'GET /admin/categories',
     ])
@@ -45,35 +36,41 @@ describe('the group and tag screens', () => {
   })
 
   it('cannot save a name of only spaces', async () => {
-    const calls = service({})
+    const service = fakeService({})
     const screen = useTaxonomyScreen(TAGS)
     screen.openNew()
     screen.form.name = '   '
     expect(screen.canSave.value).toBe(false)
     await screen.save()
-    expect(calls).toEqual([])
+    expect(service.calls).toEqual([])
   })
 
   it('edits an entry with its values and updates it', async () => {
-    const calls = service({ 'PATCH /admin/tags/3': { data: { ok: true } }, 'GET /admin/tags': { data: [] } })
+    const service = fakeService({
+      'PATCH /admin/tags/3': { data: { ok: true } },
+      'GET /admin/tags': { data: [] },
+    })
     const screen = useTaxonomyScreen(TAGS)
     screen.openEdit(GROUP)
     expect(screen.form).toMatchObject({ open: true, name: 'Surgery', sortOrder: 2 })
     screen.form.sortOrder = 5
     await screen.save()
-    expect(calls[0]).toBe('PATCH /admin/tags/3 {"name":"Surgery","sort_order":5}')
+    expect(sent(service)[0]).toBe('PATCH /admin/tags/3 {"name":"Surgery","sort_order":5}')
   })
 
   it('deletes only on confirm, then reloads; cancelling sends nothing', async () => {
-    const calls = service({ 'DELETE /admin/tags/3': { data: { ok: true } }, 'GET /admin/tags': { data: [] } })
+    const service = fakeService({
+      'DELETE /admin/tags/3': { data: { ok: true } },
+      'GET /admin/tags': { data: [] },
+    })
     const screen = useTaxonomyScreen(TAGS)
     screen.askDelete(GROUP)
     screen.cancelDelete()
     await screen.confirmDelete()
-    expect(calls).toEqual([])
+    expect(service.calls).toEqual([])
     screen.askDelete(GROUP)
     await screen.confirmDelete()
-    expect(calls).toEqual(['DELETE /admin/tags/3', 'GET /admin/tags'])
+    expect(sent(service)).toEqual(['DELETE /admin/tags/3', 'GET /admin/tags'])
     expect(screen.deletion.target).toBeNull()
   })
 
@@ -103,7 +100,7 @@ describe('the group and tag screens', () => {
   )
 
   it("shows the service's detail text when it gives one", async () => {
-    service({ 'POST /admin/tags': { status: 409, data: { detail: 'A tag with this name exists' } } })
+    fakeService({ 'POST /admin/tags': { status: 409, data: { detail: 'A tag with this name exists' } } })
     const screen = useTaxonomyScreen(TAGS)
     screen.openNew()
     screen.form.name = 'Implants'

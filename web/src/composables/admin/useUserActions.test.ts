@@ -1,53 +1,23 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import type { InternalAxiosRequestConfig } from 'axios'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
+import { fakeService, type FakeAnswer } from '@/api/testing'
 import type { AdminUserRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
 import { useAdminUsersStore } from '@/stores/adminUsers'
-import { connectApiClient } from '@/stores/session'
+import { aLibraryEntry, aListedUser } from '@/testing/records'
+import { freshPinia } from '@/testing/session'
 import { useUserActions } from './useUserActions'
 
-const user = (changes: Partial<AdminUserRecord> = {}): AdminUserRecord => ({
-  id: '7',
-  name: 'Sara',
-  phone: '989121112233',
-  email: 'sara@example.com',
-  role: 'customer',
-  avatar_url: null,
-  balance: 1000,
-  total_spent: 0,
-  is_blocked: false,
-  last_platform: null,
-  last_opened_at: null,
-  ...changes,
-})
-
-/** A service answering by "METHOD path"; records each request. */
-function service(routes: Record<string, FakeAnswer>) {
-  const calls: InternalAxiosRequestConfig[] = []
-  fakeHttp((config) => {
-    calls.push(config)
-    return (
-      routes[`${config.method?.toUpperCase()} ${config.url}`] ?? {
-        status: 404,
-        data: { detail: 'Not Found' },
-      }
-    )
-  })
-  return calls
-}
+const user = (fields: Partial<AdminUserRecord> = {}) =>
+  aListedUser({ id: '7', name: 'Sara', phone: '989121112233', email: 'sara@example.com', ...fields })
 
 beforeEach(() => {
   setI18nLocale('en')
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  connectApiClient(pinia)
+  freshPinia()
 })
 
 describe('changes behind the confirmation', () => {
   it('a role change is sent only on confirm and updates the user on screen', async () => {
-    const calls = service({ 'PATCH /admin/users/7/role': { data: { id: '7', role: 'admin' } } })
+    const service = fakeService({ 'PATCH /admin/users/7/role': { data: { id: '7', role: 'admin' } } })
     const users = useAdminUsersStore()
     users.users = [user()]
     const actions = useUserActions()
@@ -60,11 +30,13 @@ describe('changes behind the confirmation', () => {
       icon: 'mdi:shield-crown-outline',
     })
     actions.cancel()
-    expect(calls).toHaveLength(0)
+    expect(service.calls).toHaveLength(0)
 
     actions.askRole(users.users[0])
     await actions.confirm()
-    expect(calls.map((call) => [call.url, call.data])).toEqual([['/admin/users/7/role', '{"role":"admin"}']])
+    expect(service.requests.map(({ call, body }) => [call, body])).toEqual([
+      ['PATCH /admin/users/7/role', { role: 'admin' }],
+    ])
     expect(users.users[0].role).toBe('admin')
   })
 
@@ -79,7 +51,7 @@ describe('changes behind the confirmation', () => {
   })
 
   it('a cleared balance asks for 0 and sends 0, after closing the balance dialog', async () => {
-    const calls = service({ 'PATCH /admin/users/7/balance': { data: { id: '7', balance: 0 } } })
+    const service = fakeService({ 'PATCH /admin/users/7/balance': { data: { id: '7', balance: 0 } } })
     const actions = useUserActions()
     actions.openBalance(user({ balance: 2_500_000 }))
     expect(actions.balance.value).toBe(2_500_000)
@@ -88,14 +60,14 @@ describe('changes behind the confirmation', () => {
     expect(actions.balance.open).toBe(false)
     expect(actions.confirmation.message).toBe('Set balance for 09121112233 to 0 Rials?')
     await actions.confirm()
-    expect(calls[0].params).toEqual({ balance: 0 })
-    expect(calls[0].data).toBeUndefined()
+    expect(service.requests[0].params).toEqual({ balance: 0 })
+    expect(service.requests[0].body).toBeUndefined()
   })
 })
 
 describe('the password dialog', () => {
   it('checks locally before asking, and never sends a short or mismatched pair', () => {
-    const calls = service({})
+    const service = fakeService({})
     const actions = useUserActions()
     actions.openPassword(user())
     Object.assign(actions.password, { password: '1234567', repeated: 'other' })
@@ -105,11 +77,11 @@ describe('the password dialog', () => {
     actions.savePassword()
     expect(actions.password.error).toBe('Passwords do not match')
     expect(actions.confirmation.open).toBe(false)
-    expect(calls).toHaveLength(0)
+    expect(service.calls).toHaveLength(0)
   })
 
   it('a service failure reopens the dialog with both fields and the service text', async () => {
-    const calls = service({
+    const service = fakeService({
       'PATCH /admin/users/7/password': { status: 422, data: { detail: 'Too common' } },
     })
     const actions = useUserActions()
@@ -119,7 +91,7 @@ describe('the password dialog', () => {
     expect(actions.password.open).toBe(false)
     expect(actions.confirmation.title).toBe('Set new password?')
     await actions.confirm()
-    expect(JSON.parse(calls[0].data)).toEqual({ new_password: 'correct horse' })
+    expect(service.requests[0].body).toEqual({ new_password: 'correct horse' })
     expect(actions.password).toMatchObject({
       open: true,
       password: 'correct horse',
@@ -129,25 +101,25 @@ describe('the password dialog', () => {
   })
 
   it('cancelling the question drops the typed password and does not reopen', async () => {
-    const calls = service({})
+    const service = fakeService({})
     const actions = useUserActions()
     actions.openPassword(user())
     Object.assign(actions.password, { password: 'correct horse', repeated: 'correct horse' })
     actions.savePassword()
     actions.cancel()
     await actions.confirm()
-    expect(calls).toHaveLength(0)
+    expect(service.calls).toHaveLength(0)
     expect(actions.password).toMatchObject({ open: false, password: '', repeated: '' })
   })
 })
 
 describe('the library dialog', () => {
   it.each([
-    [{ data: [{ purchase_id: 1, title: 'Atlas' }] }, 1, null],
+    [{ data: [aLibraryEntry()] }, 1, null],
     [{ status: 500, data: { detail: { code: 'x' } } }, 0, 'Failed to load user library'],
     [{ status: 404, data: { detail: 'No such user' } }, 0, 'No such user'],
   ])('answer %j shows %i entries and error %j', async (answer, count, error) => {
-    service({ 'GET /admin/users/7/library': answer })
+    fakeService({ 'GET /admin/users/7/library': answer })
     const actions = useUserActions()
     const loading = actions.openLibrary(user())
     expect(actions.library).toMatchObject({ open: true, loading: true, entries: [], error: null })
@@ -159,16 +131,15 @@ describe('the library dialog', () => {
 
   it('drops a late answer for the user shown before', async () => {
     let answerFirst: ((answer: FakeAnswer) => void) | null = null
-    fakeHttp((config) =>
-      config.url === '/admin/users/7/library'
-        ? new Promise<FakeAnswer>((resolve) => (answerFirst = resolve))
-        : { data: [] },
-    )
+    fakeService({
+      'GET /admin/users/7/library': () => new Promise<FakeAnswer>((resolve) => (answerFirst = resolve)),
+      'GET /admin/users/8/library': { data: [] },
+    })
     const actions = useUserActions()
     const first = actions.openLibrary(user())
     await actions.openLibrary(user({ id: '8' }))
     await vi.waitFor(() => expect(answerFirst).not.toBeNull())
-    answerFirst!({ data: [{ purchase_id: 1, title: 'Atlas' }] })
+    answerFirst!({ data: [aLibraryEntry()] })
     await first
     expect(actions.library).toMatchObject({ loading: false, entries: [], error: null })
     expect(actions.library.user?.id).toBe('8')

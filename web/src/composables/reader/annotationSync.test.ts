@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { HighlightRecord, Id, NewHighlight } from '@/api/types'
 import type { Point } from '@/domain/reader/annotationRecords'
-import { strokeRecord } from '@/testing/annotationRecords'
+import { strokeRecord } from '@/testing/records'
 import { createAnnotationSync } from './annotationSync'
 
 /** The service's highlights in memory; creates can be held back or failed, one by one. */

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, shallowRef } from 'vue'
 import type { HighlightRecord, NewHighlight } from '@/api/types'
-import { noteRecord } from '@/testing/annotationRecords'
+import { noteRecord } from '@/testing/records'
 import { createAnnotationSync } from './annotationSync'
 import { useAnnotator } from './useAnnotator'
 

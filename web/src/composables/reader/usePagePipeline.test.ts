@@ -3,6 +3,7 @@ import { effectScope } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ImageAnswer } from '@/api/reader'
 import { setI18nLocale } from '@/plugins/i18n'
+import { aBook } from '@/testing/records'
 import { createReaderState } from './readerState'
 import { usePagePipeline } from './usePagePipeline'
 
@@ -19,7 +20,7 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
   const revoked: string[] = []
   const decoded: string[] = []
   const state = createReaderState('12')
-  state.book.value = { id: 12, title: 'Atlas', page_count: pageCount, preview_pages: preview }
+  state.book.value = aBook({ id: 12, page_count: pageCount, preview_pages: preview })
   state.pageCount.value = pageCount
   state.entitled.value = entitled
   const scope = effectScope()

@@ -1,6 +1,6 @@
-import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, shallowRef } from 'vue'
+import { freshPinia } from '@/testing/session'
 import { createHook } from './hooks'
 import { PULSE_MS, useReaderAnnotations } from './useReaderAnnotations'
 
@@ -53,7 +53,7 @@ function fakeReader(narrow = false) {
 
 const frame = () => new Promise((resolve) => setTimeout(resolve, 20))
 
-beforeEach(() => setActivePinia(createPinia()))
+beforeEach(() => freshPinia())
 afterEach(() => vi.useRealTimers())
 
 describe('showing a page’s annotations', () => {

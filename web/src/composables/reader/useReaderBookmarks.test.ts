@@ -1,13 +1,9 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { BookmarkRecord } from '@/api/types'
+import { aBookmark } from '@/testing/records'
 import { useReaderBookmarks } from './useReaderBookmarks'
 
-const bookmark = (id: number, page: number): BookmarkRecord => ({
-  id,
-  book_id: 3,
-  page_number: page,
-  created_at: '',
-})
+const bookmark = (id: number, page: number) => aBookmark({ id, book_id: 3, page_number: page })
 
 function setup(list: BookmarkRecord[]) {
   const api = {

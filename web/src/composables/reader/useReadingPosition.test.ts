@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope } from 'vue'
+import type { ReadingProgress } from '@/api/types'
+import { aReadingProgress } from '@/testing/records'
 import { useReadingPosition } from './useReadingPosition'
 
-function setup(progress: () => Promise<{ book_id: number; page_number: number | null }>) {
+function setup(progress: () => Promise<ReadingProgress>) {
   const api = { getProgress: vi.fn(progress), saveProgress: vi.fn(async () => ({})) }
   const scope = effectScope()
   const position = scope.run(() => useReadingPosition(12, api))!
@@ -14,7 +16,7 @@ afterEach(() => vi.useRealTimers())
 
 describe('reading position', () => {
   it('paging 1 → 2 → 3 → 4 within a second sends one save of 4, 400 ms after the last change', () => {
-    const { api, position } = setup(async () => ({ book_id: 12, page_number: 1 }))
+    const { api, position } = setup(async () => aReadingProgress({ page_number: 1 }))
     for (const page of [2, 3, 4]) {
       position.pageChanged(page)
       vi.advanceTimersByTime(300)
@@ -25,7 +27,7 @@ describe('reading position', () => {
   })
 
   it('drops a pending save when the reader closes', () => {
-    const { api, scope, position } = setup(async () => ({ book_id: 12, page_number: 1 }))
+    const { api, scope, position } = setup(async () => aReadingProgress({ page_number: 1 }))
     position.pageChanged(5)
     vi.advanceTimersByTime(200)
     scope.stop()
@@ -34,9 +36,9 @@ describe('reading position', () => {
   })
 
   it.each([
-    ['a saved page', async () => ({ book_id: 12, page_number: 9 }), 9],
-    ['no saved page', async () => ({ book_id: 12, page_number: null }), 1],
-    ['page 0', async () => ({ book_id: 12, page_number: 0 }), 1],
+    ['a saved page', async () => aReadingProgress({ page_number: 9 }), 9],
+    ['no saved page', async () => aReadingProgress({ page_number: null }), 1],
+    ['page 0', async () => aReadingProgress({ page_number: 0 }), 1],
     ['a failure', async () => Promise.reject(new Error('offline')), 1],
   ])('opening with %s starts at page %s', async (_name, progress, start) => {
     const { api, position } = setup(progress)

@@ -10,6 +10,7 @@ import {
 } from './bookForm'
 import { jpegName, scaledSize } from './coverCompression'
 import type { BookRecord } from '@/api/types'
+import { aBook } from '@/testing/records'
 
 function formWith(changes: Partial<ReturnType<typeof emptyBookForm>>) {
   return { ...emptyBookForm(), title: 'Atlas', ...changes }
@@ -57,6 +58,7 @@ describe('the request body built from the form', () => {
   })
 
   it('reads a book back with its group from `category` and only complete tags', () => {
+    // Sparse on purpose: the form falls back for the members a record lacks.
     const form = bookFormFrom({
       id: '1',
       title: 'Atlas',
@@ -78,7 +80,7 @@ describe('the request body built from the form', () => {
   })
 
   it('leaves the group empty for a book without one', () => {
-    const form = bookFormFrom({ id: '1', title: 'Atlas', category: null } as unknown as BookRecord)
+    const form = bookFormFrom(aBook({ category: null }))
     expect(form.category_id).toBe('')
   })
 })

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { SalesRow } from '@/api/types'
+import { aSalesRow } from '@/testing/records'
 import { barPercent, chartMaximum, chartRows, metricValue, pageRange, sellingRows } from './reportMath'
 
 describe('purchase paging', () => {
@@ -15,14 +16,8 @@ describe('purchase paging', () => {
   })
 })
 
-const row = (title: string, sales_count: number, revenue: number): SalesRow => ({
-  book_id: title,
-  title,
-  authors: '',
-  cover_image_url: null,
-  sales_count,
-  revenue,
-})
+const row = (title: string, sales_count: number, revenue: number) =>
+  aSalesRow({ book_id: title, title, sales_count, revenue })
 
 const titles = (rows: SalesRow[]) => rows.map((entry) => entry.title)
 

@@ -8,8 +8,9 @@ import {
   strokePayload,
   strokeWidth,
 } from './annotationRecords'
+import { aHighlight } from '@/testing/records'
 
-const record = (text: string, x: number | null = 1) => ({ text, x_percent: x })
+const record = (text: string, x: number | null = 1) => aHighlight({ text, x_percent: x })
 
 describe('reading a record', () => {
   it.each([
@@ -117,10 +118,10 @@ describe('stroke payloads', () => {
 describe('parse cache', () => {
   it('parses a record once and again only when its text changes', () => {
     const cache = new AnnotationCache()
-    const first = { id: 1, text: '{"type":"text","body":"a"}', x_percent: 1 } as never
+    const first = aHighlight({ id: 1, text: '{"type":"text","body":"a"}', x_percent: 1 })
     const parsed = cache.read(first)
-    expect(cache.read({ ...(first as object), text: '{"type":"text","body":"a"}' } as never)).toBe(parsed)
-    expect(cache.read({ ...(first as object), text: '{"type":"text","body":"b"}' } as never)).toEqual({
+    expect(cache.read({ ...first, text: '{"type":"text","body":"a"}' })).toBe(parsed)
+    expect(cache.read({ ...first, text: '{"type":"text","body":"b"}' })).toEqual({
       kind: 'text',
       note: { body: 'b', fontSize: 2.6 },
     })

@@ -43,7 +43,7 @@ describe('annotated pages summary', () => {
       ],
       { page: 12, brush: 'pen', color: '#1D4ED8' },
     ),
-    { ...rectangleRecord([1, 1, 5, 5], { page: 30 }), color: '' },
+    rectangleRecord([1, 1, 5, 5], { page: 30, color: '' }),
   ]
 
   it('lists each page once, ascending, with its first record’s colour and icon', () => {

@@ -6,15 +6,11 @@ import {
   pageCountOf,
   pageFromQuery,
   readablePageCount,
-  type ReaderBook,
 } from './readerAccess'
+import type { BookRecord } from '@/api/types'
+import { aBook } from '@/testing/records'
 
-const book = (fields: Partial<ReaderBook> = {}): ReaderBook => ({
-  id: 12,
-  title: 'Atlas',
-  page_count: 40,
-  ...fields,
-})
+const book = (fields: Partial<BookRecord> = {}) => aBook({ page_count: 40, ...fields })
 
 describe('readable page count and preview mode', () => {
   it.each([

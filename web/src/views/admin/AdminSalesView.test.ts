@@ -1,28 +1,16 @@
-import { flushPromises, mount } from '@vue/test-utils'
 import { beforeEach, describe, expect, it } from 'vitest'
-import { createPinia } from 'pinia'
-import { fakeHttp, type FakeAnswer } from '@/api/testing'
-import { testGlobals } from '@/testing/mount'
-import { connectApiClient } from '@/stores/session'
+import { fakeService, type FakeAnswer } from '@/api/testing'
+import { mountScreen } from '@/testing/mount'
+import { aSalesRow } from '@/testing/records'
 import AdminSalesView from './AdminSalesView.vue'
 
-const row = (title: string, sales_count: number, revenue: number) => ({
-  book_id: title,
-  title,
-  authors: '',
-  cover_image_url: null,
-  sales_count,
-  revenue,
-})
+const row = (title: string, sales_count: number, revenue: number) =>
+  aSalesRow({ book_id: title, title, sales_count, revenue })
 
 async function open(answer: FakeAnswer) {
-  const pinia = createPinia()
-  const adapter = fakeHttp(() => answer)
-  const global = testGlobals(pinia)
-  connectApiClient(pinia)
-  const wrapper = mount(AdminSalesView, { global })
-  await flushPromises()
-  return { wrapper, requests: () => adapter.mock.calls.length }
+  const service = fakeService({ 'GET /admin/stats/sales': answer })
+  const { wrapper } = await mountScreen(AdminSalesView)
+  return { wrapper, requests: () => service.calls.length }
 }
 
 const texts = (wrapper: Awaited<ReturnType<typeof open>>['wrapper'], id: string) =>

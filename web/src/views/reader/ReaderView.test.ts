@@ -1,11 +1,10 @@
-import { flushPromises, mount } from '@vue/test-utils'
+import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as readerApi from '@/api/reader'
 import type { BookRecord } from '@/api/types'
-import { testGlobals } from '@/testing/mount'
-import { useAuthStore } from '@/stores/auth'
+import { mountScreen } from '@/testing/mount'
+import { aBook, aReadingProgress } from '@/testing/records'
 import ReaderView from './ReaderView.vue'
 
 vi.mock('@/api/books', async (importOriginal) => ({
@@ -25,17 +24,8 @@ vi.mock('@/api/reader', async (importOriginal) => ({
 const books = vi.mocked(booksApi)
 const reader = vi.mocked(readerApi)
 
-function book(fields: Partial<BookRecord> = {}): BookRecord {
-  return {
-    id: 12,
-    title: 'Dental Atlas',
-    page_count: 120,
-    preview_pages: 5,
-    owned: true,
-    published: true,
-    ...fields,
-  } as BookRecord
-}
+const book = (fields: Partial<BookRecord> = {}) =>
+  aBook({ id: 12, page_count: 120, preview_pages: 5, owned: true, ...fields })
 
 const made: string[] = []
 const revoked: string[] = []
@@ -50,7 +40,7 @@ beforeEach(() => {
     return url
   }
   reader.fetchImage.mockResolvedValue({ ok: true, bytes: new Blob(['jpeg']) })
-  reader.getProgress.mockResolvedValue({ book_id: '12', page_number: 33 })
+  reader.getProgress.mockResolvedValue(aReadingProgress({ page_number: 33 }))
   books.getMyLibrary.mockResolvedValue({ books: [] })
 })
 afterEach(() => {
@@ -58,33 +48,13 @@ afterEach(() => {
   vi.clearAllMocks()
 })
 
-async function openReader(path: string, options: { admin?: boolean } = {}) {
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/reader/:id', component: ReaderView },
-      { path: '/:rest(.*)*', component: { template: '<p />' } },
-    ],
-  })
-  await router.push(path)
-  const global = testGlobals()
-  const auth = useAuthStore()
-  localStorage.setItem('access_token', 'token-1')
-  auth.syncTokenFromStorage()
-  auth.user = {
-    id: 1,
-    email: null,
-    phone: null,
-    name: 'Sara',
-    role: options.admin ? 'admin' : 'customer',
-    avatar_url: null,
-  }
-  const wrapper = mount(ReaderView, {
+function openReader(path: string, options: { admin?: boolean } = {}) {
+  return mountScreen(ReaderView, {
+    path,
+    route: '/reader/:id',
+    user: options.admin ? 'admin' : 'customer',
     attachTo: document.body,
-    global: { ...global, plugins: [...global.plugins, router] },
   })
-  await flushPromises()
-  return { wrapper, router }
 }
 
 const indicator = (wrapper: Awaited<ReturnType<typeof openReader>>['wrapper']) =>
@@ -108,9 +78,11 @@ describe('ReaderView opening', () => {
   it('page requests carry the token storage holds at request time', async () => {
     books.getBook.mockResolvedValue(book())
     const { wrapper } = await openReader('/reader/12?page=3')
+    const opening = localStorage.getItem('access_token')
+    expect(opening).toBeTruthy()
     expect(reader.fetchImage).toHaveBeenCalledWith(
       expect.stringMatching(/\/api\/books\/12\/pages\/3$/),
-      'token-1',
+      opening,
     )
     localStorage.setItem('access_token', 'token-2')
     wrapper.get('[data-testid="reader-next"]').trigger('click')

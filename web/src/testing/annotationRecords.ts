@@ -1,2 +1,0 @@
-// The reader's mark builders live with the other record builders.
-export { noteRecord, rectangleRecord, strokeRecord } from './records'
