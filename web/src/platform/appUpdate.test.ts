@@ -1,26 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SITE_ORIGIN } from '@/constants/build'
 import { pickChangelog, pickDownloadPath, requiredUpdateInfo, type ReleaseManifest } from './appUpdate'
-import { installNativeHost, removeNativeHost, setUserAgent } from './testing'
+import { aReleaseManifest } from '@/testing/records'
+import { USER_AGENTS, installNativeHost, removeNativeHost, setUserAgent } from './testing'
 
-const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15'
-const ANDROID = 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36'
-
-const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
-  platform: 'desktop',
-  version: '0.4.0',
-  force: false,
-  releasedAt: '2026-11-27',
-  windowsUrl: '/cdn/win.exe',
-  macosUrl: '/cdn/mac.dmg',
-  linuxUrl: '/cdn/linux.deb',
-  changelog: { en: ['Faster pages'], fa: ['صفحه‌های سریع‌تر'] },
-  ...fields,
-})
+const manifest = aReleaseManifest
 
 beforeEach(() => {
   installNativeHost(async () => '0.3.1')
-  setUserAgent(MAC)
+  setUserAgent(USER_AGENTS.mac)
   sessionStorage.clear()
   vi.spyOn(console, 'warn').mockImplementation(() => {})
 })
@@ -102,7 +90,7 @@ describe('requiredUpdateInfo', () => {
   })
 
   it('replaces an unknown platform by the client platform for the download', () => {
-    setUserAgent(ANDROID)
+    setUserAgent(USER_AGENTS.android)
     const info = requiredUpdateInfo({ platform: 'ios' })
     expect(info.platform).toBe('ios')
     expect(info.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/quillmere-android.apk`)

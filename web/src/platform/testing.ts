@@ -21,3 +21,12 @@ export function removeNativeHost(): void {
 export function setUserAgent(agent: string): void {
   vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(agent)
 }
+
+/** User agents of the systems the update check tells apart. */
+export const USER_AGENTS = {
+  mac: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15',
+  windows: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36',
+  android: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36',
+  linuxWindow:
+    'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15 Quillmere/0.3.1',
+} as const

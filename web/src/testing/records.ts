@@ -21,6 +21,7 @@ import type {
   WalletTransaction,
 } from '@/api/types'
 import type { AnnotationRecord, Brush, Point } from '@/domain/reader/annotationRecords'
+import type { ReleaseManifest } from '@/platform/appUpdate'
 
 const CREATED_AT = '2026-01-01T00:00:00Z'
 
@@ -280,4 +281,19 @@ export function rectangleRecord(
     w_percent: box[2],
     h_percent: box[3],
   })
+}
+
+/** A desktop release manifest offering 0.4.0, with a download per system and change lines in both languages. */
+export function aReleaseManifest(fields: Partial<ReleaseManifest> = {}): ReleaseManifest {
+  return {
+    platform: 'desktop',
+    version: '0.4.0',
+    force: false,
+    releasedAt: '2026-11-27',
+    windowsUrl: '/cdn/win.exe',
+    macosUrl: '/cdn/mac.dmg',
+    linuxUrl: '/cdn/linux.deb',
+    changelog: { en: ['Faster pages'], fa: ['صفحه‌های سریع‌تر'] },
+    ...fields,
+  }
 }

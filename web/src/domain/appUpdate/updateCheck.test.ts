@@ -1,27 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SITE_ORIGIN } from '@/constants/build'
 import { fakeHttp, fakeService, type FakeService } from '@/api/testing'
-import { DISMISSED_VERSION_KEY, type ReleaseManifest } from '@/platform/appUpdate'
-import { installNativeHost, removeNativeHost, setUserAgent } from '@/platform/testing'
+import { DISMISSED_VERSION_KEY } from '@/platform/appUpdate'
+import { USER_AGENTS, installNativeHost, removeNativeHost, setUserAgent } from '@/platform/testing'
+import { aReleaseManifest } from '@/testing/records'
 import { checkForAppUpdate } from './updateCheck'
 
-const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15'
-const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36'
-const ANDROID = 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36'
-const LINUX_WINDOW =
-  'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15 Quillmere/0.3.1'
-
-const manifest = (fields: Partial<ReleaseManifest> = {}): ReleaseManifest => ({
-  platform: 'desktop',
-  version: '0.4.0',
-  force: false,
-  releasedAt: '2026-11-27',
-  windowsUrl: '/cdn/win.exe',
-  macosUrl: '/cdn/mac.dmg',
-  linuxUrl: '/cdn/linux.deb',
-  changelog: { en: ['Faster pages'], fa: ['صفحه‌های سریع‌تر'] },
-  ...fields,
-})
+const manifest = aReleaseManifest
 
 const DESKTOP = 'GET /api/app/desktop-release'
 
@@ -30,7 +15,7 @@ const asked = (service: FakeService) => service.requests.map((request) => reques
 
 beforeEach(() => {
   installNativeHost(async () => '0.3.1')
-  setUserAgent(MAC)
+  setUserAgent(USER_AGENTS.mac)
   sessionStorage.clear()
   vi.spyOn(console, 'warn').mockImplementation(() => {})
 })
@@ -57,11 +42,11 @@ describe('checkForAppUpdate', () => {
   })
 
   it('offers the Windows download on Windows, the .deb on Linux and the Android manifest on Android', async () => {
-    setUserAgent(WINDOWS)
+    setUserAgent(USER_AGENTS.windows)
     fakeService({ [DESKTOP]: { data: manifest() } })
     expect((await checkForAppUpdate())?.downloadUrl).toBe(`${SITE_ORIGIN}/cdn/win.exe`)
 
-    setUserAgent(LINUX_WINDOW)
+    setUserAgent(USER_AGENTS.linuxWindow)
     const desktop = fakeService({ [DESKTOP]: { data: manifest() } })
     expect(await checkForAppUpdate()).toMatchObject({
       platform: 'linux',
@@ -69,7 +54,7 @@ describe('checkForAppUpdate', () => {
     })
     expect(asked(desktop)).toEqual([`${SITE_ORIGIN}/api/app/desktop-release`])
 
-    setUserAgent(ANDROID)
+    setUserAgent(USER_AGENTS.android)
     fakeService({ 'GET /api/app/android-release': { data: manifest({ platform: 'android' }) } })
     const info = await checkForAppUpdate()
     expect(info?.platform).toBe('android')
