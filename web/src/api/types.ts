@@ -71,8 +71,11 @@ export interface BookRecord {
   physical_url: string | null
   rating: number | null
   created_at: string
-  /** The book group, or null without one. */
+  /** The book group, or null without one. The stand-in sends only this. */
   category: NamedRef | null
+  /** What a service may send instead of `category`: the group's id, or an older free-text group name. */
+  category_id?: Id | null
+  book_group?: string | null
   cover_image_url: string | null
   cover_image_md: string | null
   cover_image_sm: string | null
@@ -104,8 +107,10 @@ export interface PackageRecord {
   featured: boolean
   published: boolean
   created_at: string
-  /** The group, or null without one. */
+  /** The group, or null without one. The stand-in sends only this. */
   category: NamedRef | null
+  /** What a service may send instead of `category`. */
+  category_id?: Id | null
   /** Sent only to a signed-in viewer. */
   owned?: boolean
   /** Sent with one package, and in the console's list. */

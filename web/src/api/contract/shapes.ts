@@ -74,10 +74,15 @@ const BOOK_KEYS = [
   'credits',
   'authors',
 ] as const
-export const BOOK = shapeOf<BookRecord>()(BOOK_KEYS, ['owned', 'pdf_path'] as const)
+export const BOOK = shapeOf<BookRecord>()(BOOK_KEYS, [
+  'owned',
+  'pdf_path',
+  'category_id',
+  'book_group',
+] as const)
 export const PERSON_BOOK = shapeOf<PersonBookRecord>()(
   [...BOOK_KEYS, 'roles'] as const,
-  ['owned', 'pdf_path'] as const,
+  ['owned', 'pdf_path', 'category_id', 'book_group'] as const,
 )
 export const PACKAGE = shapeOf<PackageRecord>()(
   [
@@ -93,7 +98,7 @@ export const PACKAGE = shapeOf<PackageRecord>()(
     'created_at',
     'category',
   ] as const,
-  ['owned', 'books'] as const,
+  ['owned', 'books', 'category_id'] as const,
 )
 export const PURCHASE = shapeOf<PurchaseAnswer>()(
   ['success', 'amount', 'balance'] as const,

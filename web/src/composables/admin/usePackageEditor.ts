@@ -52,7 +52,7 @@ export function usePackageEditor(links: PackageEditorLinks) {
       price: pack.price ?? 0,
       published: Boolean(pack.published),
       featured: Boolean(pack.featured),
-      category_id: pack.category?.id ?? '',
+      category_id: pack.category_id ?? pack.category?.id ?? '',
       book_ids: (pack.books ?? []).map((book) => book.id),
     })
     cover.value = null

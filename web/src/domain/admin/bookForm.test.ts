@@ -79,9 +79,12 @@ describe('the request body built from the form', () => {
     expect(form.credits.translators).toEqual([])
   })
 
-  it('leaves the group empty for a book without one', () => {
-    const form = bookFormFrom(aBook({ category: null }))
-    expect(form.category_id).toBe('')
+  it.each([
+    ['the category', { category: { id: '3', name: 'Surgery' } }, '3'],
+    ['a bare category_id, first', { category_id: '5', category: { id: '3', name: 'Surgery' } }, '5'],
+    ['nothing', { category: null }, ''],
+  ])('takes the group from %s', (_case, fields, expected) => {
+    expect(bookFormFrom(aBook(fields)).category_id).toBe(expected)
   })
 })
 

@@ -67,7 +67,7 @@ export function bookFormFrom(book: BookRecord): BookFormValues {
     format: book.format ?? '',
     publication_date: book.publication_date ?? '',
     edition: book.edition ?? '',
-    category_id: book.category?.id ?? '',
+    category_id: book.category_id ?? book.category?.id ?? '',
     tags: (book.tags ?? []).filter((tag) => tag?.id && tag?.name).map(({ id, name }) => ({ id, name })),
     credits: normaliseCredits(book.credits),
     description: book.description ?? '',

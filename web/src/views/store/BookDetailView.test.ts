@@ -89,6 +89,11 @@ describe('BookDetailView for a guest', () => {
     expect(facts).toContain('Book groupSurgery')
   })
 
+  it('names an older free-text group when the book has no category', async () => {
+    const { wrapper } = await openBook(book({ category: null, book_group: 'Implants' }))
+    expect(wrapper.get('[data-testid="book-facts"]').text()).toContain('Book groupImplants')
+  })
+
   it('shows only Preview and View package for a book sold in packages', async () => {
     vi.mocked(packagesApi.listPackages).mockResolvedValue({ packages: [aPackage({ id: 'p3' })] })
     const { wrapper } = await openBook(book({ sale_mode: 'package_only' }))
