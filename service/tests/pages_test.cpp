@@ -89,7 +89,7 @@ TEST_F(UploadingTest, APdfUploadCountsPagesAndTheirImagesFollowEntitlement) {
         if (c.status == 200) {
             EXPECT_EQ(result->get_header_value("Content-Type"), "image/jpeg") << c.path;
             EXPECT_EQ(result->body.compare(0, 3, "\xFF\xD8\xFF"), 0) << c.path;
-            EXPECT_EQ(result->get_header_value("Cache-Control"), "private, max-age=86400");
+            EXPECT_EQ(result->get_header_value("Cache-Control"), "private, no-cache");
         }
     }
     // A second read comes from the cache on disk.

@@ -57,16 +57,30 @@ nlohmann::json sign_in_with_code(App& app, const CodeTarget& target, const std::
     });
 }
 
-nlohmann::json sign_in_with_password(App& app, const std::string& identifier, const std::string& password) {
+nlohmann::json sign_in_with_password(App& app, const std::string& identifier, const std::string& password,
+                                     const std::string& client_address) {
+    const auto email = normalise_email(identifier);
+    const auto phone = email ? std::nullopt : normalise_phone(identifier);
+    // One account is one key however its identifier is typed.
+    const std::string key = email ? "email:" + *email : phone ? "phone:" + *phone : "typed:" + identifier;
+    SignInThrottle& throttle = app.sign_in_throttle();
+    throttle.check(key, client_address, app.now());
     auto user = app.db().read([&](SQLite::Database& c) -> std::optional<User> {
-        if (auto email = normalise_email(identifier)) return find_user_by_email(c, *email);
-        if (auto phone = normalise_phone(identifier)) return find_user_by_phone(c, *phone);
+        if (email) return find_user_by_email(c, *email);
+        if (phone) return find_user_by_phone(c, *phone);
         return std::nullopt;
     });
-    // Verify against a throwaway hash when there is no account, so both cases cost the same.
-    static const std::string decoy = hash_password(random_token(16));
-    const bool matches = verify_password(user && user->password_hash ? *user->password_hash : decoy, password);
-    if (!user || !user->password_hash || !matches) throw unauthorized("Incorrect phone, e-mail or password");
+    const bool matches = [&] {
+        const auto place = throttle.take_hash_place();
+        // Verify against a throwaway hash when there is no account, so both cases cost the same.
+        static const std::string decoy = hash_password(random_token(16));
+        return verify_password(user && user->password_hash ? *user->password_hash : decoy, password);
+    }();
+    if (!user || !user->password_hash || !matches) {
+        throttle.record_failure(key, client_address, app.now());
+        throw unauthorized("Incorrect phone, e-mail or password");
+    }
+    throttle.clear(key);
     if (user->is_blocked) throw forbidden(kBlocked);
     return app.db().write([&](SQLite::Database& c) { return token_answer(app, c, *user); });
 }

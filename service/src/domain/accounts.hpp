@@ -22,8 +22,13 @@ User user_for_access_token(App& app, const std::string& token);
 /** After a consumed code: finds or creates the account and answers the tokens. */
 nlohmann::json sign_in_with_code(App& app, const CodeTarget& target, const std::optional<std::string>& name);
 
-/** Password sign-in by phone or e-mail; the same 401 for an unknown account and a wrong password. */
-nlohmann::json sign_in_with_password(App& app, const std::string& identifier, const std::string& password);
+/**
+ * Password sign-in by phone or e-mail; the same 401 for an unknown account and a wrong password.
+ * 429 with Retry-After after too many failures for the identifier or the client address, or
+ * while too many password hashes are running.
+ */
+nlohmann::json sign_in_with_password(App& app, const std::string& identifier, const std::string& password,
+                                     const std::string& client_address);
 
 /** Creates an account with a password for an identifier whose code was just consumed. */
 nlohmann::json register_account(App& app, const CodeTarget& target, const std::optional<std::string>& name,

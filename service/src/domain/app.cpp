@@ -56,8 +56,13 @@ App::App(Config config)
 void App::deliver_code(const std::string& identifier_as_typed, const std::string& code) {
     if (config_.otp_outbox.empty()) return;
     std::lock_guard lock(outbox_mutex_);
-    std::ofstream out(config_.otp_outbox, std::ios::app);
-    out << identifier_as_typed << ' ' << code << '\n';
+    // The codes sign people in: the file is the owner's alone, also when it existed before.
+    const int fd = ::open(config_.otp_outbox.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    const std::string line = identifier_as_typed + ' ' + code + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
 }
 
 }  // namespace quillmere::service

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config.hpp"
+#include "domain/sign_in_throttle.hpp"
 #include "render/page_cache.hpp"
 #include "storage/database.hpp"
 
@@ -33,6 +34,9 @@ public:
     /** Rendered page images, kept under the data folder. */
     render::PageCache& pages() { return pages_; }
 
+    /** Failed password sign-ins and the password hashes running now. */
+    SignInThrottle& sign_in_throttle() { return sign_in_throttle_; }
+
     bool is_admin_phone(const std::string& normalised_phone) const { return admin_phones_.count(normalised_phone) > 0; }
 
     /** Appends "identifier code" to the outbox file, if one is configured. */
@@ -47,6 +51,7 @@ private:
     std::set<std::string> admin_phones_;
     std::atomic<std::int64_t> clock_offset_{0};
     std::mutex outbox_mutex_;
+    SignInThrottle sign_in_throttle_;
 };
 
 }  // namespace quillmere::service

@@ -4,6 +4,7 @@
 #include "domain/catalogue.hpp"
 #include "util/errors.hpp"
 #include "files/book_files.hpp"
+#include "util/crypto.hpp"
 
 namespace quillmere::service {
 
@@ -30,17 +31,23 @@ PageAccess page_access(App& app, const std::optional<User>& caller, std::int64_t
 
 }  // namespace
 
-std::vector<std::uint8_t> page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page,
-                                     render::PageSize size) {
+PageImage page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page,
+                     render::PageSize size, const HeldCopy& held) {
     const PageAccess access = page_access(app, caller, book_id, page);
     if (!access.pdf || page > access.page_count) throw not_found("Page not found");
     if (!access.entitled) throw forbidden("Buy this book to read this page");
+    // Every upload is stored under a new name, so the name stands for the file's version.
+    const std::string identity = access.pdf->filename().string() + '/' + std::to_string(page) + '/' +
+                                 (size == render::PageSize::thumb ? "thumb" : "reading");
+    PageImage image{'"' + sha256_hex(identity).substr(0, 32) + '"', {}};
+    if (held && held(image.etag)) return image;
     auto jpeg = app.pages().page(page_cache_key(book_id), *access.pdf, static_cast<int>(page), size);
     if (!jpeg) {
         if (jpeg.error().kind == render::ErrorKind::page_out_of_range) throw not_found("Page not found");
         throw ApiError(500, "The page could not be rendered");
     }
-    return std::move(jpeg).value();
+    image.jpeg = std::move(jpeg).value();
+    return image;
 }
 
 }  // namespace quillmere::service

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/app.hpp"
@@ -12,8 +14,19 @@
 
 namespace quillmere::service {
 
-/** The rendered page for the caller (nullopt for a guest), from the cache when there. */
-std::vector<std::uint8_t> page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page,
-                                     render::PageSize size);
+struct PageImage {
+    std::string etag;                // changes with the page, its size and the book's stored file
+    std::vector<std::uint8_t> jpeg;  // empty when the caller's copy is still current
+};
+
+/** Whether the caller already holds the image with this validator. */
+using HeldCopy = std::function<bool(const std::string& etag)>;
+
+/**
+ * The rendered page for the caller (nullopt for a guest), from the cache when there. Who may
+ * see it is checked first, so a held copy is confirmed to the entitled only.
+ */
+PageImage page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page,
+                     render::PageSize size, const HeldCopy& held = {});
 
 }  // namespace quillmere::service

@@ -24,7 +24,7 @@ Upload receive_upload(const fs::path& temp_folder, const MultipartSource& source
     Upload upload{TempFile(temp_folder / ("upload-" + random_token(12))), 0, {}};
     std::ofstream out(upload.file.path(), std::ios::binary);
     bool in_file_part = false, seen_file = false, over_limit = false;
-    source(
+    const bool complete = source(
         [&](const std::string& part_name) {
             in_file_part = part_name == "file" && !seen_file;
             seen_file = seen_file || in_file_part;
@@ -45,8 +45,11 @@ Upload receive_upload(const fs::path& temp_folder, const MultipartSource& source
     if (over_limit)
         throw ApiError(413, "The file is too large (at most " + std::to_string(limit / (1024 * 1024)) + " MiB)",
                        {{"Connection", "close"}});
-    if (!seen_file || upload.size == 0) throw invalid("No file was sent in the field \"file\"");
     if (!out) throw std::runtime_error("could not store an upload");
+    // A body that ends early or lacks its closing boundary holds a fragment, which a
+    // tolerant PDF or image reader could still accept: it is never kept.
+    if (!complete) throw ApiError(400, "The upload was incomplete", {{"Connection", "close"}});
+    if (!seen_file || upload.size == 0) throw invalid("No file was sent in the field \"file\"");
     return upload;
 }
 

@@ -38,10 +38,11 @@ struct Upload {
 using PartStart = std::function<bool(const std::string& part_name)>;
 /** Called with the bytes of the current part; false stops reading. */
 using PartData = std::function<bool(const char* data, std::size_t length)>;
-/** Reads a multipart body, calling the two functions as it goes. */
-using MultipartSource = std::function<void(const PartStart&, const PartData&)>;
+/** Reads a multipart body, calling the two functions as it goes; false when the body was cut off or malformed. */
+using MultipartSource = std::function<bool(const PartStart&, const PartData&)>;
 
-/** Streams the "file" part to a temporary file in `temp_folder`; 413 beyond `limit`, 422 without a file. */
+/** Streams the "file" part to a temporary file in `temp_folder`; 413 beyond `limit`, 400 for a body cut off
+ *  or without its closing boundary (nothing is kept), 422 without a file. */
 Upload receive_upload(const std::filesystem::path& temp_folder, const MultipartSource& source, std::size_t limit);
 
 enum class ImageKind { jpeg, png, webp };

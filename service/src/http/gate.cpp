@@ -83,8 +83,20 @@ std::optional<int> compare_versions(const std::string& a, const std::string& b) 
 
 bool answer_before_routing(const Config& config, const httplib::Request& request, httplib::Response& response) {
     treat_unstated_body_as_empty(request);
+    // Every answer, site page or API, is neither sniffed into another type nor framed by other sites.
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Content-Security-Policy", "frame-ancestors 'none'");
     const bool api = starts_with(request.path, "/api/") || request.path == "/api";
-    if (!api) return false;
+    if (!api) {
+        // The site and the files take no bodies: refuse one before it is read, instead of
+        // letting the server take it into memory up to its global limit.
+        if (chunked(request) || request.get_header_value("Content-Length") != "0") {
+            send_json(response, {{"detail", "This address takes no request body"}}, 413);
+            response.set_header("Connection", "close");
+            return true;
+        }
+        return false;
+    }
     add_cors_headers(config, request, response);
     if (request.method == "OPTIONS") {
         response.status = 204;

@@ -168,7 +168,7 @@ Upload receive_file(const httplib::Request& request, const httplib::ContentReade
     return receive_upload(
         temp_folder,
         [&](const PartStart& on_part, const PartData& on_data) {
-            reader([&](const httplib::MultipartFormData& part) { return on_part(part.name); }, on_data);
+            return reader([&](const httplib::MultipartFormData& part) { return on_part(part.name); }, on_data);
         },
         limit);
 }

@@ -54,7 +54,7 @@ std::vector<Route> auth_routes() {
              if (!identifier || identifier->empty()) throw invalid("'phone' or 'email' is required");
              const auto password = body.text("password", kMaxPasswordLength, false);
              if (!password || password->empty()) throw invalid("'password' is required");
-             send_json(res, sign_in_with_password(app, *identifier, *password));
+             send_json(res, sign_in_with_password(app, *identifier, *password, req.remote_addr));
          }},
         // Registration with a password proves the number or address with a code first,
         // so nobody can claim someone else's phone and keep a password on it.
