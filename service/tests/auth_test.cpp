@@ -90,6 +90,63 @@ TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneIsRefused) {
     EXPECT_EQ(call("POST", "/api/auth/refresh", {{"refresh_token", later.refresh_token}}).status, 401);
 }
 
+TEST_F(AuthTest, AChangedPasswordEndsTheUsersOtherSessions) {
+    const std::string phone = "09122222224";
+    Session first = sign_in(phone);
+    Session stranger = sign_in("09122222225");
+    ASSERT_EQ(call("POST", "/api/auth/me/password", {{"current_password", ""}, {"new_password", "first-secret"}},
+                   first.access_token).status,
+              200);
+    auto log_in = [&](const std::string& password) {
+        Answer answer = call("POST", "/api/auth/login", {{"phone", phone}, {"password", password}});
+        EXPECT_EQ(answer.status, 200);
+        return Session{answer.body["access_token"], answer.body["refresh_token"], ""};
+    };
+    auto refreshed = [&](const std::string& refresh_token) {
+        return call("POST", "/api/auth/refresh", {{"refresh_token", refresh_token}});
+    };
+    Session current = log_in("first-secret"), other = log_in("first-secret");
+
+    // The session that names its refresh token keeps it; every other one of the user ends.
+    ASSERT_EQ(call("POST", "/api/auth/me/password",
+                   {{"current_password", "first-secret"}, {"new_password", "second-secret"}, {"refresh_token", current.refresh_token}},
+                   current.access_token).status,
+              200);
+    EXPECT_EQ(refreshed(first.refresh_token).status, 401);
+    EXPECT_EQ(refreshed(other.refresh_token).status, 401);
+    Answer kept = refreshed(current.refresh_token);
+    ASSERT_EQ(kept.status, 200);
+    Answer untouched = refreshed(stranger.refresh_token);
+    EXPECT_EQ(untouched.status, 200);
+
+    // Without naming one, every session ends.
+    const std::string kept_token = kept.body["refresh_token"];
+    ASSERT_EQ(call("POST", "/api/auth/me/password", {{"current_password", "second-secret"}, {"new_password", "third-secret"}},
+                   kept.body["access_token"]).status,
+              200);
+    EXPECT_EQ(refreshed(kept_token).status, 401);
+    EXPECT_EQ(refreshed(untouched.body["refresh_token"]).status, 200);
+}
+
+TEST_F(AuthTest, SigningOutEndsThatSessionOnly) {
+    Session leaving = sign_in("09122222226");
+    Session staying = sign_in("09122222227");
+    const auto logout = [&](const json& body) { return call("POST", "/api/auth/logout", body); };
+    EXPECT_EQ(logout({{"refresh_token", leaving.refresh_token}}).status, 204);
+    EXPECT_EQ(call("POST", "/api/auth/refresh", {{"refresh_token", leaving.refresh_token}}).status, 401);
+    // Unknown or already ended: the same answer, and nothing else changes.
+    EXPECT_EQ(logout({{"refresh_token", leaving.refresh_token}}).status, 204);
+    EXPECT_EQ(logout({{"refresh_token", "made-up"}}).status, 204);
+    for (const json& malformed : {json::object(), json{{"refresh_token", 5}}, json{{"refresh_token", ""}}})
+        EXPECT_EQ(logout(malformed).status, 422) << malformed.dump();
+    EXPECT_EQ(client().Post("/api/auth/logout", "not json", "application/json")->status, 422);
+    EXPECT_EQ(call("POST", "/api/auth/refresh", {{"refresh_token", staying.refresh_token}}).status, 200);
+    // A signed-in caller may sign out too.
+    Session again = sign_in("09122222228");
+    EXPECT_EQ(call("POST", "/api/auth/logout", {{"refresh_token", again.refresh_token}}, again.access_token).status, 204);
+    EXPECT_EQ(call("POST", "/api/auth/refresh", {{"refresh_token", again.refresh_token}}).status, 401);
+}
+
 TEST_F(AuthTest, CodesAreHashedAndDieAfterFiveWrongTriesOrFiveMinutes) {
     const std::string phone = "09123333333";
     ASSERT_EQ(call("POST", "/api/auth/otp/request", {{"channel", "phone"}, {"phone", phone}}).status, 200);

@@ -1,6 +1,8 @@
 // Page images and file uploads: who may read which page, and what uploads are refused.
 #include <fstream>
 
+#include "files/uploads.hpp"
+
 #include "render/demo.hpp"
 #include "service_fixture.hpp"
 
@@ -156,14 +158,86 @@ TEST_F(UploadingTest, BrokenHostileOrOversizedUploadsAreRefusedAndNothingIsLost)
 
 TEST_F(UploadingTest, UsersUploadTheirAvatar) {
     Session user = sign_in("09126000003");
-    Answer uploaded = upload("/api/auth/me/avatar", std::string("\x89PNG\r\n\x1A\n") + std::string(64, 'p'), "me.png", user.access_token);
+    Answer uploaded = upload("/api/auth/me/avatar", demo_cover_bytes(1200), "me.png", user.access_token);
     ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
     const std::string url = uploaded.body["avatar_url"];
     EXPECT_EQ(url.rfind("/media/avatars/u" + user.user_id + "-", 0), 0u);
     EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["avatar_url"], url);
     auto image = client().Get(url);
-    EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/jpeg");
+    // Stored anew, no larger than 512 px a side.
+    EXPECT_EQ(jpeg_size(image->body), std::make_pair(341, 512));
     EXPECT_EQ(upload("/api/auth/me/avatar", "<svg onload=alert(1)>", "x.svg", user.access_token).status, 422);
+}
+
+std::uint32_t crc32_of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string big_endian(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string png_chunk(const std::string& type, const std::string& data) {
+    return big_endian(static_cast<std::uint32_t>(data.size()), 4) + type + data + big_endian(crc32_of(type + data), 4);
+}
+
+/** A well-formed PNG header declaring 23000 x 23000 pixels, with a few bytes of data. */
+std::string png_bomb() {
+    const std::string header = big_endian(23000, 4) + big_endian(23000, 4) + std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string stored_block("\x78\x01\x01\x00\x00\xFF\xFF\x00\x00\x00\x01", 11);
+    return std::string("\x89PNG\r\n\x1A\n") + png_chunk("IHDR", header) + png_chunk("IDAT", stored_block) +
+           png_chunk("IEND", "");
+}
+
+constexpr const char* kGpsMark = "GPSMARK-51.5N";
+
+/** `jpeg` with an EXIF block carrying a GPS directory, whose map datum is kGpsMark. */
+std::string with_gps_exif(const std::string& jpeg) {
+    // Big-endian TIFF: IFD0 holds only the GPS pointer; the GPS directory holds its version and
+    // the datum text.
+    const std::string mark = std::string(kGpsMark) + '\0';
+    std::string tiff = std::string("MM\x00\x2A", 4) + big_endian(8, 4);
+    tiff += big_endian(1, 2) + big_endian(0x8825, 2) + big_endian(4, 2) + big_endian(1, 4) + big_endian(26, 4) +
+            big_endian(0, 4);
+    tiff += big_endian(2, 2) + big_endian(0x0000, 2) + big_endian(1, 2) + big_endian(4, 4) +
+            std::string("\x02\x03\x00\x00", 4) + big_endian(0x0012, 2) + big_endian(2, 2) +
+            big_endian(static_cast<std::uint32_t>(mark.size()), 4) + big_endian(56, 4) + big_endian(0, 4);
+    tiff += mark;
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    const std::string segment = std::string("\xFF\xE1", 2) + big_endian(static_cast<std::uint32_t>(exif.size() + 2), 2) + exif;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+TEST_F(UploadingTest, AvatarsAreDecodedAndWrittenAnewWithoutTheirMetadata) {
+    Session user = sign_in("09126000004");
+    const std::string with_gps = with_gps_exif(demo_cover_bytes(300));
+    ASSERT_NE(with_gps.find(kGpsMark), std::string::npos);
+    Answer first = upload("/api/auth/me/avatar", with_gps, "holiday.jpg", user.access_token);
+    ASSERT_EQ(first.status, 200) << first.raw;
+    const std::string url = first.body["avatar_url"];
+    const auto stored = media_file(temp_root_ / "data" / "media" / "avatars", url.substr(url.rfind('/') + 1));
+    ASSERT_TRUE(stored && std::filesystem::exists(*stored));
+    std::ifstream file(*stored, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(jpeg_size(bytes), std::make_pair(300, 450));
+    EXPECT_EQ(bytes.find(kGpsMark), std::string::npos);
+    EXPECT_EQ(bytes.find("Exif"), std::string::npos);
+    EXPECT_TRUE(client().Get(url)->body == bytes);
+
+    // A decompression bomb is refused from its header; the avatar before it stays.
+    Answer bomb = upload("/api/auth/me/avatar", png_bomb(), "bomb.png", user.access_token);
+    EXPECT_EQ(bomb.status, 422) << bomb.raw;
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["avatar_url"], url);
+    EXPECT_EQ(client().Get(url)->status, 200);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stored->parent_path()), {}), 1);
 }
 
 TEST_F(UploadingTest, CoversAreStoredInThreeSizesAndABrokenImageKeepsTheOldCover) {

@@ -1,5 +1,6 @@
-// The route table as a whole: administrators' routes refuse everybody else, and
-// routes that take no body answer a request that states no body length at all.
+// The route table as a whole: administrators' routes refuse everybody else, routes
+// that take no body answer a request that states no body length at all, and JSON
+// routes take only bodies declared as JSON.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -84,6 +85,63 @@ TEST_F(RoutesTest, RoutesWithoutABodyAnswerRequestsThatStateNoBodyLength) {
     const json me = call("GET", "/api/admin/users/" + admin.user_id, nullptr, admin.access_token).body;
     EXPECT_EQ(me["balance"], 5);
     EXPECT_EQ(me["is_blocked"], false);
+}
+
+TEST_F(RoutesTest, EveryJsonRouteRefusesABodyOfAnotherType) {
+    const Session admin = sign_in_admin();
+    int checked = 0;
+    for (const Route& route : api_routes()) {
+        if (route.body != Body::json) continue;
+        const std::string path = sample_path(route);
+        struct Sent {
+            const char* type;
+            const char* body;
+        };
+        for (const Sent& sent : {Sent{"text/plain", "{}"}, Sent{"application/x-www-form-urlencoded", "{}"},
+                                 Sent{"multipart/form-data; boundary=x",
+                                      "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n{}\r\n--x--\r\n"},
+                                 Sent{"application/jsonp", "{}"}, Sent{"", "{}"}}) {
+            const char* type = sent.type;
+            httplib::Request request;
+            request.method = route.method;
+            request.path = path;
+            request.body = sent.body;
+            request.set_header("Authorization", "Bearer " + admin.access_token);
+            if (*type) request.set_header("Content-Type", type);
+            auto answer = client().send(request);
+            ASSERT_TRUE(answer) << route.method << ' ' << path;
+            EXPECT_EQ(answer->status, 415) << route.method << ' ' << path << " as '" << type << "'";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(RoutesTest, AJsonBodyOfAnotherTypeChangesNothingWhileJsonAndNoBodyWorkAsBefore) {
+    const Session user = sign_in("09125000002", "Before");
+    const std::string auth = "Bearer " + user.access_token;
+    const std::string body = R"({"name": "After"})";
+    // What another site could send from a plain form or fetch without asking first.
+    auto refused = client().Patch("/api/auth/me", {{"Authorization", auth}}, body, "text/plain;charset=UTF-8");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 415);
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["name"], "Before");
+
+    // A PATCH without a body, as browsers send it: no Content-Length and no type.
+    EXPECT_EQ(raw_status_line(port(), "PATCH /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + auth +
+                                          "\r\nConnection: keep-alive\r\n\r\n"),
+              "HTTP/1.1 200 OK");
+    EXPECT_EQ(raw_status_line(port(), "POST /api/auth/presence/heartbeat HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
+                                          auth + "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n"),
+              "HTTP/1.1 200 OK");
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["name"], "Before");
+
+    for (const char* type : {"application/json; charset=utf-8", "Application/JSON"}) {
+        auto taken = client().Patch("/api/auth/me", {{"Authorization", auth}}, body, type);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->status, 200) << type << ' ' << taken->body;
+    }
+    EXPECT_EQ(call("GET", "/api/auth/me", nullptr, user.access_token).body["name"], "After");
 }
 
 }  // namespace

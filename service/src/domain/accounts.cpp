@@ -109,14 +109,18 @@ void check_new_password(const std::string& password) {
     if (password.size() > kMaxPasswordLength) throw invalid("The password is too long");
 }
 
-void change_own_password(App& app, std::int64_t user_id, const std::string& current, const std::string& replacement) {
+void change_own_password(App& app, std::int64_t user_id, const std::string& current, const std::string& replacement,
+                         const std::optional<std::string>& current_session) {
     check_new_password(replacement);
     auto user = app.db().read([&](SQLite::Database& c) { return find_user(c, user_id); });
     if (!user) throw unauthorized();
     if (user->password_hash && !verify_password(*user->password_hash, current))
         throw bad_request("The current password is incorrect");
     const std::string hash = hash_password(replacement);
-    app.db().write([&](SQLite::Database& c) { exec(c, "UPDATE users SET password_hash = ? WHERE id = ?", hash, user_id); });
+    app.db().write([&](SQLite::Database& c) {
+        exec(c, "UPDATE users SET password_hash = ? WHERE id = ?", hash, user_id);
+        end_other_sessions(c, user_id, current_session);
+    });
 }
 
 void record_presence(App& app, std::int64_t user_id, const std::string& requested_platform) {

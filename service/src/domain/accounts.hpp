@@ -37,7 +37,13 @@ nlohmann::json register_account(App& app, const CodeTarget& target, const std::o
 /** Changes what a user may change of their own record (only the name). */
 User update_own_name(App& app, std::int64_t user_id, const std::optional<std::string>& name);
 
-void change_own_password(App& app, std::int64_t user_id, const std::string& current, const std::string& replacement);
+/**
+ * Sets a new password and ends the user's other sessions: every refresh token but
+ * `current_session` (the refresh token of the session making the change, when the
+ * client names it) stops working.
+ */
+void change_own_password(App& app, std::int64_t user_id, const std::string& current, const std::string& replacement,
+                         const std::optional<std::string>& current_session);
 
 /** Throws 422 unless the password is acceptable. */
 void check_new_password(const std::string& password);

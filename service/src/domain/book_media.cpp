@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "util/errors.hpp"
+#include "files/avatars.hpp"
 #include "files/book_files.hpp"
 #include "files/covers.hpp"
 
@@ -89,9 +90,10 @@ std::string store_cover_bytes(App& app, CoverOwner owner, std::int64_t id, const
 }
 
 User store_avatar(App& app, const User& user, Upload& upload) {
-    const std::string name = new_media_name("u" + std::to_string(user.id), image_extension(image_kind(upload.head)));
+    image_kind(upload.head);  // anything but JPEG, PNG or WebP is refused before decoding
+    const std::string name = new_media_name("u" + std::to_string(user.id), ".jpg");
     const fs::path target = avatars_folder(app) / name;
-    upload.file.move_to(target);
+    write_avatar_file(upload.file.path(), target);
     auto old = repoint(app, "users", "avatar_path", user.id, name, "User not found", [&] { remove_stored(target); });
     if (old) {
         if (auto file = media_file(avatars_folder(app), *old)) remove_stored(*file);

@@ -30,7 +30,8 @@ enum class CoverOwner { book, package };
 std::string store_cover(App& app, CoverOwner owner, std::int64_t id, Upload& upload);
 std::string store_cover_bytes(App& app, CoverOwner owner, std::int64_t id, const std::vector<std::uint8_t>& jpeg);
 
-/** Stores an uploaded image as the user's avatar; answers the updated user. */
+/** Stores an uploaded image, decoded and written anew as a JPEG, as the user's avatar; answers the
+ *  updated user. 422 for an image that does not decode or is too large (the old avatar stays). */
 User store_avatar(App& app, const User& user, Upload& upload);
 
 /** The stored PDF of a book, or nullopt when none was uploaded. */

@@ -92,4 +92,12 @@ nlohmann::json rotate_refresh_token(App& app, const std::string& refresh_token) 
     return *outcome.answer;
 }
 
+void end_session(App& app, const std::string& refresh_token) {
+    app.db().write([&](SQLite::Database& c) { exec(c, "DELETE FROM refresh_tokens WHERE token_hash = ?", sha256_hex(refresh_token)); });
+}
+
+void end_other_sessions(SQLite::Database& c, std::int64_t user_id, const std::optional<std::string>& keep) {
+    exec(c, "DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", user_id, keep ? sha256_hex(*keep) : std::string());
+}
+
 }  // namespace quillmere::service

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "domain/app.hpp"
@@ -30,5 +31,15 @@ nlohmann::json token_answer(App& app, SQLite::Database& c, const User& user);
  * one again revokes every refresh token of that user (it was probably stolen).
  */
 nlohmann::json rotate_refresh_token(App& app, const std::string& refresh_token);
+
+// Ending sessions deletes their refresh tokens rather than marking them used: a
+// client later presenting one gets a plain 401, not the reuse alarm above that
+// would also end the sessions still meant to live.
+
+/** Ends the session of `refresh_token` when it exists; nothing otherwise (signing out). */
+void end_session(App& app, const std::string& refresh_token);
+
+/** Ends every session of the user but the one of `keep`, when given and the user's. */
+void end_other_sessions(SQLite::Database& c, std::int64_t user_id, const std::optional<std::string>& keep);
 
 }  // namespace quillmere::service

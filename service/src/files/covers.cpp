@@ -1,10 +1,6 @@
 #include "files/covers.hpp"
 
-#include <vips/vips8>
-
-#include <mutex>
-
-#include "util/errors.hpp"
+#include "files/untrusted_images.hpp"
 
 namespace quillmere::service {
 
@@ -12,19 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Covers come from administrators' uploads; anything larger is refused before decoding it whole.
-constexpr std::int64_t kMaxCoverPixels = 40'000'000;
 constexpr int kCoverJpegQuality = 85;
-
-void start_vips() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        if (VIPS_INIT("quillmere-service") != 0) throw std::runtime_error("libvips did not start");
-        // Only the well-fuzzed loaders may read outside input.
-        vips_block_untrusted_set(TRUE);
-        vips_cache_set_max(0);
-    });
-}
 
 void write_size(const vips::VImage& image, int width, const fs::path& target) {
     vips::VImage smaller = image.width() > width ? image.resize(static_cast<double>(width) / image.width()) : image;
@@ -40,16 +24,11 @@ void remove_sizes(const fs::path& folder, const std::string& name) {
 
 /** Decodes `image_path` and writes the two smaller sizes of the cover `name`; nothing is left on failure. */
 void write_sizes(const fs::path& image_path, const fs::path& folder, const std::string& name) {
-    start_vips();
     try {
-        vips::VImage image = vips::VImage::new_from_file(image_path.c_str(), vips::VImage::option()->set("fail", true));
-        if (static_cast<std::int64_t>(image.width()) * image.height() > kMaxCoverPixels)
-            throw invalid("The image is too large (at most 40 megapixels)");
-        write_size(image, kMediumCoverWidth, folder / cover_file_name(name, CoverSize::medium));
-        write_size(image, kSmallCoverWidth, folder / cover_file_name(name, CoverSize::small));
-    } catch (const vips::VError&) {
-        remove_sizes(folder, name);
-        throw invalid("The image could not be read");
+        use_untrusted_image(image_path, [&](const vips::VImage& image) {
+            write_size(image, kMediumCoverWidth, folder / cover_file_name(name, CoverSize::medium));
+            write_size(image, kSmallCoverWidth, folder / cover_file_name(name, CoverSize::small));
+        });
     } catch (...) {
         remove_sizes(folder, name);
         throw;

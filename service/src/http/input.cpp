@@ -1,5 +1,6 @@
 #include "http/input.hpp"
 
+#include <cctype>
 #include <cmath>
 
 #include "util/errors.hpp"
@@ -23,6 +24,16 @@ std::int64_t checked_id(const nlohmann::json& value, const std::string& key) {
 }
 
 }  // namespace
+
+void require_json_content_type(const httplib::Request& request) {
+    // A multipart body is read into parts and leaves `body` empty; its stated length still shows it.
+    const std::string length = request.get_header_value("Content-Length");
+    if (request.body.empty() && (length.empty() || length == "0")) return;
+    const std::string declared = request.get_header_value("Content-Type");
+    std::string type = trim(std::string_view(declared).substr(0, declared.find(';')));
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type != "application/json") throw ApiError(415, "The request body must be JSON (Content-Type: application/json)");
+}
 
 JsonBody::JsonBody(const httplib::Request& request) {
     if (trim(request.body).empty()) {

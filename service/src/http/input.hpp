@@ -18,6 +18,13 @@
 
 namespace quillmere::service {
 
+/**
+ * 415 when the request carries a body not declared as `application/json` (parameters such as
+ * `charset` allowed). Other sites may send text or form bodies across sites without asking
+ * first, JSON they may not; a request without a body passes.
+ */
+void require_json_content_type(const httplib::Request& request);
+
 /** A member that may be absent (no change), null (clear) or a value. */
 template <class T>
 using Nullable = std::optional<std::optional<T>>;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "http/auth.hpp"
+#include "http/input.hpp"
 #include "http/response.hpp"
 #include "http/routes.hpp"
 
@@ -65,7 +66,10 @@ void install_routes(httplib::Server& server, App& app, const std::vector<Route>&
             continue;
         }
         httplib::Server::Handler handler = [&app, &route](const httplib::Request& request, httplib::Response& response) {
-            guard(response, [&] { route.handler(app, request, response, caller_of(app, request, route.access)); });
+            guard(response, [&] {
+                if (route.body == Body::json) require_json_content_type(request);
+                route.handler(app, request, response, caller_of(app, request, route.access));
+            });
         };
         if (route.method == "GET") server.Get(route.pattern, std::move(handler));
         else if (route.method == "POST") server.Post(route.pattern, std::move(handler));

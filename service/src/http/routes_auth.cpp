@@ -1,4 +1,4 @@
-// /auth: options, one-time codes, password sign-in, registration, refresh, the
+// /auth: options, one-time codes, password sign-in, registration, refresh, sign-out, the
 // user's own record, avatar, password and the presence heartbeat.
 #include "domain/accounts.hpp"
 #include "domain/book_media.hpp"
@@ -75,6 +75,15 @@ std::vector<Route> auth_routes() {
              if (!token || token->empty()) throw invalid("'refresh_token' is required");
              send_json(res, rotate_refresh_token(app, *token));
          }},
+        // Signing out: the session's refresh token stops working. Whether it existed is
+        // not told, so the call reveals nothing about tokens.
+        {"POST", "/api/auth/logout", Access::anyone, Body::json,
+         [](App& app, const auto& req, auto& res, const Caller&) {
+             const auto token = JsonBody(req).text("refresh_token", 200);
+             if (!token || token->empty()) throw invalid("'refresh_token' is required");
+             end_session(app, *token);
+             res.status = 204;
+         }},
         {"GET", "/api/auth/me", Access::user, Body::none,
          [](App&, const auto&, auto& res, const Caller& caller) { send_json(res, user_record(*caller)); }},
         // Only the name is the user's to change; role, balance, blocking, phone and
@@ -96,7 +105,8 @@ std::vector<Route> auth_routes() {
              const auto current = body.text("current_password", kMaxPasswordLength, false);
              const auto replacement = body.text("new_password", kMaxPasswordLength, false);
              if (!replacement) throw invalid("'new_password' is required");
-             change_own_password(app, caller->id, current.value_or(""), *replacement);
+             // The client may name its own session's refresh token to stay signed in there.
+             change_own_password(app, caller->id, current.value_or(""), *replacement, body.text("refresh_token", 200));
              send_json(res, {{"message", "Password changed"}});
          }},
         {"POST", "/api/auth/presence/heartbeat", Access::user, Body::json,

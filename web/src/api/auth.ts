@@ -61,9 +61,26 @@ export async function uploadAvatar(file: Blob): Promise<UserRecord> {
   return (await apiClient.post('/auth/me/avatar', form)).data
 }
 
-export async function changePassword(currentPassword: string, newPassword: string): Promise<unknown> {
-  const body = { current_password: currentPassword, new_password: newPassword }
+/**
+ * Change the password. The service then ends the user's other sessions; the one
+ * whose refresh token is given here (this device's) stays signed in.
+ */
+export async function changePassword(
+  currentPassword: string,
+  newPassword: string,
+  refreshToken?: string | null,
+): Promise<unknown> {
+  const body = {
+    current_password: currentPassword,
+    new_password: newPassword,
+    ...(refreshToken && { refresh_token: refreshToken }),
+  }
   return (await apiClient.post('/auth/me/password', body)).data
+}
+
+/** End the session of this refresh token on the service; it answers alike whether the token existed. */
+export async function logout(refreshToken: string): Promise<void> {
+  await apiClient.post('/auth/logout', { refresh_token: refreshToken })
 }
 
 /** Tell the service this user is online, from which platform. */

@@ -309,6 +309,44 @@ describe('profile', () => {
     ])
   })
 
+  it('sign-out tells the service to end the session without waiting for it, even when that fails', async () => {
+    for (const answer of [{ status: 500, data: {} }, { status: 204 }] as FakeAnswer[]) {
+      localStorage.setItem('refresh_token', 'r1')
+      const store = signedIn()
+      let answered: (value: FakeAnswer) => void = () => {}
+      const service = fakeService({
+        'POST /auth/logout': () => new Promise<FakeAnswer>((resolve) => (answered = resolve)),
+      })
+      store.logout()
+      // Everything is cleared before the service has answered.
+      expect([store.isAuthenticated, store.user, store.refreshToken]).toEqual([false, null, null])
+      expect(['access_token', 'refresh_token', 'user'].map((k) => localStorage.getItem(k))).toEqual([
+        null,
+        null,
+        null,
+      ])
+      await vi.waitFor(() => expect(service.calls).toEqual(['POST /auth/logout']))
+      expect(service.requests[0]!.body).toEqual({ refresh_token: 'r1' })
+      answered(answer)
+      await new Promise((resolve) => setTimeout(resolve, 0))
+      expect(store.isAuthenticated).toBe(false)
+    }
+  })
+
+  it('a password change names this session so that it stays signed in', async () => {
+    localStorage.setItem('refresh_token', 'r1')
+    const store = signedIn()
+    const service = fakeService({ 'POST /auth/me/password': { data: { message: 'Password changed' } } })
+    await expect(store.changePassword({ currentPassword: 'old', newPassword: 'new-secret' })).resolves.toBe(
+      true,
+    )
+    expect(service.requests[0]!.body).toEqual({
+      current_password: 'old',
+      new_password: 'new-secret',
+      refresh_token: 'r1',
+    })
+  })
+
   it('refreshSession signs out when the refresh fails', async () => {
     localStorage.setItem('refresh_token', 'r1')
     const store = signedIn()

@@ -262,14 +262,23 @@ export const useAuthStore = defineStore('auth', {
       return answer
     },
 
-    /** Forget the session on this device; nothing is sent to the service. */
+    /**
+     * Forget the session on this device at once, and tell the service to end it
+     * without waiting: signing out never hangs on the network.
+     */
     logout() {
+      const refreshToken = this.refreshToken
       this.user = null
       this.token = null
       this.refreshToken = null
       removeLocal(ACCESS_TOKEN_KEY)
       removeLocal(REFRESH_TOKEN_KEY)
       removeLocal(USER_KEY)
+      if (refreshToken) {
+        authApi.logout(refreshToken).catch(() => {
+          // This device has forgotten the token either way; left alive, it runs out on its own.
+        })
+      }
     },
 
     async login(credentials: Record<string, unknown>): Promise<boolean> {
@@ -314,7 +323,7 @@ export const useAuthStore = defineStore('auth', {
       return tracked(
         this,
         async () => {
-          await authApi.changePassword(currentPassword, newPassword)
+          await authApi.changePassword(currentPassword, newPassword, this.refreshToken)
           return true
         },
         (failure) => ({ answer: false, error: errorMessage(failure, t('errors.failedToChangePassword')) }),

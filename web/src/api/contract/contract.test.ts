@@ -19,9 +19,8 @@ import * as shapes from './shapes'
 import { ADMIN_PHONE, standInAvailable, startStandIn, type StandIn } from './standIn'
 
 const CUSTOMER_PHONE = '09121112233'
-const JPEG = new Uint8Array([0xff, 0xd8, 0xff, 0xd9])
 
-/** A real 2×2 PNG: covers are decoded and scaled by the service, so a bare signature is refused. */
+/** A real 2×2 PNG: covers and avatars are decoded by the service, so a bare signature is refused. */
 function pngImage(): Uint8Array<ArrayBuffer> {
   const chunk = (type: string, data: Buffer) => {
     const body = Buffer.concat([Buffer.from(type, 'latin1'), data])
@@ -129,7 +128,8 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
       expectShape(renamed.answer, shapes.USER, 'profile change')
       expect(renamed.answer.name).toBe('Sara K')
 
-      const avatar = await call(() => auth.uploadAvatar(new Blob([JPEG], { type: 'image/jpeg' })))
+      // Avatars are decoded and written anew by the service, so a bare signature is refused.
+      const avatar = await call(() => auth.uploadAvatar(new Blob([pngImage()], { type: 'image/png' })))
       expect(avatar.sent).toEqual(['POST /auth/me/avatar'])
       expectShape(avatar.answer, shapes.USER, 'avatar upload')
       expect(avatar.answer.avatar_url).toEqual(expect.any(String))
@@ -271,6 +271,21 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
     it('is refused by the console', async () => {
       actAs('customer')
       await expect(admin.listUsers()).rejects.toMatchObject({ response: { status: 403 } })
+    })
+  })
+
+  describe('signing out', () => {
+    it('ends the session on the service', async () => {
+      const leaving = await signIn('09121112244', 'Leaving')
+      const signedOut = await call(() => auth.logout(leaving.refresh_token))
+      expect(signedOut.sent).toEqual(['POST /auth/logout'])
+      expect(signedOut.answer).toBeUndefined()
+      const refreshed = await fetch(`${standIn.origin}/api/auth/refresh`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ refresh_token: leaving.refresh_token }),
+      })
+      expect(refreshed.status).toBe(401)
     })
   })
 
