@@ -1,24 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { fakeHttp } from '@/api/testing'
 import type { BookRecord } from '@/api/types'
-import { setI18nLocale } from '@/plugins/i18n'
 import { aBook } from '@/testing/records'
-import { freshPinia } from '@/testing/session'
+import { freshStoresForEachTest } from '@/testing/session'
 import { useAdminBooksStore } from './adminBooks'
 
 const book = (id: string, fields: Partial<BookRecord> = {}) => aBook({ id, ...fields })
 const page = (...books: BookRecord[]) => ({ data: { books, total: books.length } })
 
-beforeEach(() => {
-  localStorage.clear()
-  setI18nLocale('en')
-  freshPinia()
-  vi.spyOn(console, 'error').mockImplementation(() => {})
-})
-
-afterEach(() => {
-  vi.restoreAllMocks()
-})
+freshStoresForEachTest()
 
 describe('list loading', () => {
   it("takes the listed books and the service's total, sending the search only when it is set", async () => {

@@ -1,10 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { CanceledError, type AxiosProgressEvent, type InternalAxiosRequestConfig } from 'axios'
 import { fakeHttp, fakeService, type FakeAnswer } from '@/api/testing'
 import type { BookRecord } from '@/api/types'
-import { setI18nLocale } from '@/plugins/i18n'
 import { aBook } from '@/testing/records'
-import { freshPinia } from '@/testing/session'
+import { freshStoresForEachTest } from '@/testing/session'
 import { useAdminBooksStore } from './adminBooks'
 import { useAdminUploadsStore } from './adminUploads'
 
@@ -24,16 +23,7 @@ async function storesWith(...listed: BookRecord[]) {
   return { books, uploads: useAdminUploadsStore() }
 }
 
-beforeEach(() => {
-  localStorage.clear()
-  setI18nLocale('en')
-  freshPinia()
-  vi.spyOn(console, 'error').mockImplementation(() => {})
-})
-
-afterEach(() => {
-  vi.restoreAllMocks()
-})
+freshStoresForEachTest()
 
 describe('uploads', () => {
   it('reports rounded progress, switches to processing at 100 and resets at the end', async () => {

@@ -1,23 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { fakeHttp } from '@/api/testing'
 import type { AdminUserRecord } from '@/api/types'
-import { setI18nLocale } from '@/plugins/i18n'
 import { aListedUser } from '@/testing/records'
-import { freshPinia } from '@/testing/session'
+import { freshStoresForEachTest } from '@/testing/session'
 import { useAdminUsersStore } from './adminUsers'
 
 const user = (id: string, fields: Partial<AdminUserRecord> = {}) => aListedUser({ id, ...fields })
 
-beforeEach(() => {
-  localStorage.clear()
-  setI18nLocale('en')
-  freshPinia()
-  vi.spyOn(console, 'error').mockImplementation(() => {})
-})
-
-afterEach(() => {
-  vi.restoreAllMocks()
-})
+freshStoresForEachTest()
 
 describe('the user list', () => {
   it("takes the users and the service's total, sending the search only when it is set", async () => {

@@ -4,7 +4,9 @@
 //   freshPinia()
 //   signIn('admin')           // or 'customer', a user record, or null to sign out
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
+import { afterEach, beforeEach, vi } from 'vitest'
 import type { UserRecord } from '@/api/types'
+import { setI18nLocale } from '@/plugins/i18n'
 import { removeLocal, writeLocal } from '@/platform/storage'
 import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY, USER_KEY, useAuthStore } from '@/stores/auth'
 import { connectApiClient } from '@/stores/session'
@@ -53,4 +55,20 @@ export function signIn(user: TestUser, pinia?: Pinia): UserRecord | null {
   auth.syncTokenFromStorage()
   auth.user = record && { ...record }
   return record
+}
+
+/**
+ * Every test of the calling file starts signed out, in English, with a fresh
+ * store container; the failures the stores log to the console stay quiet.
+ */
+export function freshStoresForEachTest(): void {
+  beforeEach(() => {
+    localStorage.clear()
+    setI18nLocale('en')
+    freshPinia()
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+  })
+  afterEach(() => {
+    vi.restoreAllMocks()
+  })
 }
