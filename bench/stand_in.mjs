@@ -32,6 +32,7 @@ export async function startStandIn({ buildDir, siteDir, host }) {
       '--data-dir', join(dataDir, 'data'),
       '--site-dir', siteDir,
       '--seed-demo',
+      '--sandbox-payments',
       '--otp-outbox', outbox,
       '--admin-phone', ADMIN_PHONE,
       '--otp-cooldown', '0',

@@ -58,6 +58,8 @@ const std::vector<Flag>& flags() {
         {"--email-otp", "QUILLMERE_EMAIL_OTP", "allow one-time codes by e-mail (email_otp_enabled)", false},
         {"--allow-origin", "QUILLMERE_ALLOW_ORIGIN", "origin allowed to call the API across origins (repeatable; default quillmere://localhost)", true, true},
         {"--min-client-version", "QUILLMERE_MIN_CLIENT_VERSION", "PLATFORM=X.Y.Z or X.Y.Z for android, windows, macos and linux; older clients must update (repeatable)", true, true},
+        {"--sandbox-payments", "QUILLMERE_SANDBOX_PAYMENTS", "serve the test payment page that settles charges without a gateway (never in production)", false},
+        {"--access-token-lifetime", "QUILLMERE_ACCESS_TOKEN_LIFETIME", "seconds an access token stays valid (default 1800; for tests)"},
     };
     return list;
 }
@@ -82,6 +84,14 @@ void apply(Config& config, const std::string& name, const std::string& value) {
         config.seed_demo = is_true(value);
     } else if (name == "--email-otp") {
         config.email_otp = is_true(value);
+    } else if (name == "--sandbox-payments") {
+        config.sandbox_payments = is_true(value);
+    } else if (name == "--access-token-lifetime") {
+        int seconds = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 86400)
+            throw ConfigError("--access-token-lifetime wants seconds between 1 and 86400, got '" + value + "'");
+        config.access_token_seconds = seconds;
     } else if (name == "--otp-cooldown" || name == "--otp-hourly-cap") {
         int number = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);

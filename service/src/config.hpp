@@ -23,6 +23,8 @@ struct Config {
     int otp_hourly_cap = 5;         // codes per identifier per hour; an address may ask for four times as many
     std::vector<std::string> allow_origins{"quillmere://localhost"};
     std::map<std::string, std::string> min_client_versions;  // platform -> lowest accepted version
+    bool sandbox_payments = false;      // the test payment page that settles charges without a gateway
+    int access_token_seconds = 30 * 60;  // shortened only by tests and benchmarks that outlive a token
 };
 
 struct ConfigError : std::runtime_error {

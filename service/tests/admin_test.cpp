@@ -59,6 +59,13 @@ TEST_F(AdminTest, UserRoleBalanceBlockAndPasswordChanges) {
     EXPECT_EQ(call("GET", "/api/wallet/balance", nullptr, user.access_token).body["balance"], 3'000'000);
     for (const char* bad : {"?balance=-1", "?balance=abc", "", "?balance=99999999999999999999"})
         EXPECT_EQ(call("PATCH", base + "/balance" + bad, nullptr, token).status, 422) << bad;
+    // With the balance that was shown: refused when it moved since, applied when it did not.
+    EXPECT_EQ(call("PATCH", base + "/balance?balance=100&expected_balance=2500000", nullptr, token).status, 409);
+    EXPECT_EQ(call("GET", "/api/wallet/balance", nullptr, user.access_token).body["balance"], 3'000'000);
+    EXPECT_EQ(call("PATCH", base + "/balance?balance=100&expected_balance=3000000", nullptr, token).status, 200);
+    EXPECT_EQ(call("GET", "/api/wallet/balance", nullptr, user.access_token).body["balance"], 100);
+    EXPECT_EQ(call("PATCH", base + "/balance?balance=3000000&expected_balance=x", nullptr, token).status, 422);
+    EXPECT_EQ(call("PATCH", base + "/balance?balance=3000000&expected_balance=100", nullptr, token).status, 200);
 
     EXPECT_EQ(call("PATCH", base + "/role", {{"role", "owner"}}, token).status, 422);
     EXPECT_EQ(call("PATCH", "/api/admin/users/" + admin.user_id + "/role", {{"role", "customer"}}, token).status, 400);

@@ -32,7 +32,8 @@ TEST(Config, FlagsOverrideTheEnvironmentWhichOverridesDefaults) {
 
 TEST(Config, ReadsSwitchesRepeatableFlagsAndVersionsPerPlatform) {
     auto config = parse_config({"--data-dir", "d", "--seed-demo", "--email-otp", "--admin-phone", "09120000001", "--admin-phone=09120000002",
-                                "--min-client-version", "0.3.0", "--min-client-version", "web=0.1.0", "--otp-outbox", "/tmp/o.txt"},
+                                "--min-client-version", "0.3.0", "--min-client-version", "web=0.1.0", "--otp-outbox", "/tmp/o.txt",
+                                "--sandbox-payments", "--access-token-lifetime", "5"},
                                fake_environment({{"QUILLMERE_ADMIN_PHONES", "09129999999"}}));
     ASSERT_TRUE(config);
     EXPECT_TRUE(config->seed_demo);
@@ -44,11 +45,14 @@ TEST(Config, ReadsSwitchesRepeatableFlagsAndVersionsPerPlatform) {
     EXPECT_EQ(config->min_client_versions.at("web"), "0.1.0");
     EXPECT_EQ(config->allow_origins, (std::vector<std::string>{"quillmere://localhost"}));
     EXPECT_EQ(config->otp_outbox, "/tmp/o.txt");
+    EXPECT_TRUE(config->sandbox_payments);
+    EXPECT_EQ(config->access_token_seconds, 5);
 
     auto from_environment = parse_config({}, fake_environment({{"QUILLMERE_DATA_DIR", "/d"}, {"QUILLMERE_SEED_DEMO", "1"},
                                                                {"QUILLMERE_ADMIN_PHONES", "0912000000a,09120000003"}}));
     ASSERT_TRUE(from_environment);
     EXPECT_TRUE(from_environment->seed_demo);
+    EXPECT_FALSE(from_environment->sandbox_payments) << "the payment page is off unless asked for";
     EXPECT_EQ(from_environment->admin_phones.size(), 2u);
     EXPECT_NE(usage_text().find("--min-client-version"), std::string::npos);
 }
@@ -67,6 +71,8 @@ TEST(Config, RejectsBadInputWithAMessage) {
              {"--data-dir", "d", "--allow-origin", "localhost"},
              {"--data-dir", "d", "--otp-cooldown", "-5"},
              {"--data-dir", "d", "--admin-phone", ""},
+             {"--data-dir", "d", "--access-token-lifetime", "0"},
+             {"--data-dir", "d", "--access-token-lifetime", "30m"},
          }) {
         EXPECT_THROW(parse_config(args, no_environment), ConfigError) << ::testing::PrintToString(args);
     }

@@ -58,6 +58,7 @@ export async function startService(port: number, flags: string[] = []): Promise<
       '--site-dir',
       siteDir,
       '--seed-demo',
+      '--sandbox-payments',
       '--otp-outbox',
       outbox,
       '--admin-phone',

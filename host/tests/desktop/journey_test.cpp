@@ -169,6 +169,7 @@ class DesktopJourney : public ::testing::Test {
                                                     "--data-dir",
                                                     (home_ / "service").string(),
                                                     "--seed-demo",
+                                                    "--sandbox-payments",
                                                     "--otp-outbox",
                                                     outbox_file().string(),
                                                     "--admin-phone",

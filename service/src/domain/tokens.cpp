@@ -20,7 +20,7 @@ std::string issue_access_token(const App& app, const User& user) {
     const std::int64_t now = app.now();
     const nlohmann::json claims{{"sub", id_text(user.id)}, {"email", or_null(user.email)}, {"phone", or_null(user.phone)},
                                 {"name", or_null(user.name)}, {"role", user.role},          {"typ", "access"},
-                                {"iat", now},                 {"exp", now + kAccessTokenSeconds}};
+                                {"iat", now},                 {"exp", now + app.config().access_token_seconds}};
     const std::string signing_input = kHeader + "." + base64url_encode(claims.dump());
     return signing_input + "." + base64url_encode(hmac_sha256(app.secret(), signing_input));
 }
@@ -62,7 +62,7 @@ nlohmann::json token_answer(App& app, SQLite::Database& c, const User& user) {
     return {{"access_token", issue_access_token(app, user)},
             {"refresh_token", issue_refresh_token(app, c, user.id)},
             {"token_type", "bearer"},
-            {"expires_in", kAccessTokenSeconds},
+            {"expires_in", app.config().access_token_seconds},
             {"user", user_record(user)}};
 }
 

@@ -12,9 +12,9 @@
 
 namespace quillmere::service {
 
-constexpr std::int64_t kAccessTokenSeconds = 30 * 60;
 constexpr std::int64_t kRefreshTokenSeconds = 30 * 24 * 3600;
 
+/** A signed access token, valid for the configured lifetime. */
 std::string issue_access_token(const App& app, const User& user);
 
 /** The user id of a valid, unexpired access token; throws 401 otherwise. */

@@ -7,6 +7,25 @@
 
 namespace quillmere::service {
 
+namespace {
+
+// Charges left pending past their lifetime end as failed, here and in the user's
+// history, before anything reads or settles them.
+void expire_stale_charges(App& app, SQLite::Database& c) {
+    const std::int64_t cutoff = app.now() - kChargeLifetimeSeconds;
+    exec(c,
+         "UPDATE wallet_transactions SET status = 'failed' WHERE id IN "
+         "(SELECT transaction_id FROM charges WHERE status = 'pending' AND created_at <= ?)",
+         cutoff);
+    exec(c, "UPDATE charges SET status = 'failed' WHERE status = 'pending' AND created_at <= ?", cutoff);
+}
+
+void expire_stale_charges(App& app) {
+    app.db().write([&](SQLite::Database& c) { expire_stale_charges(app, c); });
+}
+
+}  // namespace
+
 nlohmann::json wallet_balance(App& app, std::int64_t user_id) {
     return app.db().read([&](SQLite::Database& c) {
         return nlohmann::json{{"balance", scalar(c, "SELECT balance FROM users WHERE id = ?", user_id).value_or(0)}, {"currency", "IRR"}};
@@ -14,6 +33,7 @@ nlohmann::json wallet_balance(App& app, std::int64_t user_id) {
 }
 
 nlohmann::json wallet_transactions(App& app, std::int64_t user_id, std::int64_t page, std::int64_t limit) {
+    expire_stale_charges(app);
     return app.db().read([&](SQLite::Database& c) {
         nlohmann::json list = nlohmann::json::array();
         auto rows = query(c,
@@ -35,6 +55,7 @@ nlohmann::json wallet_transactions(App& app, std::int64_t user_id, std::int64_t 
 nlohmann::json start_charge(App& app, std::int64_t user_id, std::int64_t amount) {
     if (amount < kMinChargeRials || amount > kMaxChargeRials)
         throw invalid("The amount must be between 1,000,000 and 1,000,000,000 Rials");
+    if (!app.config().sandbox_payments) throw ApiError(503, "Online payment is not available at the moment");
     const std::string authority = random_token(24);
     app.db().write([&](SQLite::Database& c) {
         exec(c, "INSERT INTO wallet_transactions (user_id, type, description, amount, status, created_at) VALUES (?, 'charge', ?, ?, 'pending', ?)",
@@ -46,6 +67,7 @@ nlohmann::json start_charge(App& app, std::int64_t user_id, std::int64_t amount)
 }
 
 std::optional<ChargeView> find_charge(App& app, const std::string& authority) {
+    expire_stale_charges(app);
     return app.db().read([&](SQLite::Database& c) -> std::optional<ChargeView> {
         auto row = query(c, "SELECT amount, status FROM charges WHERE authority = ?", authority);
         if (!row.executeStep()) return std::nullopt;
@@ -55,6 +77,7 @@ std::optional<ChargeView> find_charge(App& app, const std::string& authority) {
 
 std::optional<std::string> settle_charge(App& app, const std::string& authority, ChargeOutcome outcome) {
     return app.db().write([&](SQLite::Database& c) -> std::optional<std::string> {
+        expire_stale_charges(app, c);
         auto row = query(c, "SELECT user_id, amount, status, transaction_id FROM charges WHERE authority = ?", authority);
         if (!row.executeStep()) return std::nullopt;
         const std::string status = row.getColumn(2).getString();
@@ -70,6 +93,7 @@ std::optional<std::string> settle_charge(App& app, const std::string& authority,
 }
 
 nlohmann::json verify_charge(App& app, std::int64_t user_id, const std::string& authority) {
+    expire_stale_charges(app);
     return app.db().read([&](SQLite::Database& c) {
         auto row = query(c, "SELECT amount, status FROM charges WHERE authority = ? AND user_id = ?", authority, user_id);
         if (!row.executeStep()) throw not_found("Payment not found");
@@ -81,10 +105,12 @@ nlohmann::json verify_charge(App& app, std::int64_t user_id, const std::string& 
     });
 }
 
-void set_balance(App& app, std::int64_t user_id, std::int64_t balance) {
+void set_balance(App& app, std::int64_t user_id, std::int64_t balance, std::optional<std::int64_t> expected) {
     app.db().write([&](SQLite::Database& c) {
         auto old = scalar(c, "SELECT balance FROM users WHERE id = ?", user_id);
         if (!old) throw not_found("User not found");
+        if (expected && *expected != *old)
+            throw ApiError(409, "The balance has changed since it was loaded. Reload the list and try again.");
         exec(c, "UPDATE users SET balance = ? WHERE id = ?", balance, user_id);
         if (balance != *old)
             exec(c, "INSERT INTO wallet_transactions (user_id, type, description, amount, status, created_at) VALUES (?, 'adjustment', 'Balance set by an administrator', ?, 'completed', ?)",

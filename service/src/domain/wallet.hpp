@@ -13,11 +13,16 @@ namespace quillmere::service {
 
 constexpr std::int64_t kMinChargeRials = 1'000'000;
 constexpr std::int64_t kMaxChargeRials = 1'000'000'000;
+/** A charge not settled within this time can no longer be paid; it ends as failed. */
+constexpr std::int64_t kChargeLifetimeSeconds = 60 * 60;
 
 nlohmann::json wallet_balance(App& app, std::int64_t user_id);
 nlohmann::json wallet_transactions(App& app, std::int64_t user_id, std::int64_t page, std::int64_t limit);
 
-/** Opens a pending charge with a random single-use authority; answers payment_url. */
+/**
+ * Opens a pending charge with a random single-use authority; answers payment_url.
+ * Refused (503) when the service has no payment page to send the user to.
+ */
 nlohmann::json start_charge(App& app, std::int64_t user_id, std::int64_t amount);
 
 struct ChargeView {
@@ -34,7 +39,11 @@ std::optional<std::string> settle_charge(App& app, const std::string& authority,
 /** The caller's charge status (never credits anything); 404 for another user's or unknown. */
 nlohmann::json verify_charge(App& app, std::int64_t user_id, const std::string& authority);
 
-/** Sets a balance by administrator, recorded as an adjustment. */
-void set_balance(App& app, std::int64_t user_id, std::int64_t balance);
+/**
+ * Sets a balance by administrator, recorded as an adjustment. With `expected`, the
+ * balance the administrator was shown, a balance that moved since (a top-up, a
+ * purchase) is left alone and the call refused with 409.
+ */
+void set_balance(App& app, std::int64_t user_id, std::int64_t balance, std::optional<std::int64_t> expected = std::nullopt);
 
 }  // namespace quillmere::service

@@ -29,7 +29,7 @@ std::vector<Route> admin_user_routes() {
              const std::int64_t id = path_id(req);
              const auto balance = query_integer(req, "balance", 0, kMaxRials);
              if (!balance) throw invalid("'balance' is required");
-             set_balance(app, id, *balance);
+             set_balance(app, id, *balance, query_integer(req, "expected_balance", 0, kMaxRials));
              send_json(res, {{"id", id_text(id)}, {"balance", *balance}});
          }},
         {"PATCH", R"(/api/admin/users/(\d{1,18})/block)", Access::admin, Body::none,

@@ -9,6 +9,12 @@ namespace quillmere::service {
 
 namespace {
 
+// The sandbox page settles any charge as paid for whoever holds its address, so
+// it exists only on services started to test payments.
+void require_sandbox_payments(const App& app) {
+    if (!app.config().sandbox_payments) throw not_found("Not Found");
+}
+
 bool plausible_authority(const std::string& authority) {
     if (authority.empty() || authority.size() > 64) return false;
     for (char c : authority)
@@ -44,7 +50,7 @@ button{font-size:1rem;padding:.7rem 1.2rem;margin:.3rem .3rem 0 0;border-radius:
 <button type="submit" name="action" value="cancel">Cancel</button>
 <button class="fail" type="submit" name="action" value="fail">Fail</button></form>)";
     } else {
-        page += "<p role=\"status\">This payment has already been completed (" + charge.status + ").</p><p><a href=\"/wallet\">Back to the wallet</a></p>";
+        page += "<p role=\"status\">This payment can no longer be made (" + charge.status + ").</p><p><a href=\"/wallet\">Back to the wallet</a></p>";
     }
     return page + "</main></body></html>\n";
 }
@@ -74,6 +80,7 @@ std::vector<Route> wallet_routes() {
         // single-use authority is what identifies the charge.
         {"GET", "/api/wallet/mock-pay", Access::anyone, Body::none,
          [](App& app, const auto& req, auto& res, const Caller&) {
+             require_sandbox_payments(app);
              const std::string authority = req.get_param_value("authority");
              auto charge = plausible_authority(authority) ? find_charge(app, authority) : std::nullopt;
              if (!charge) {
@@ -86,6 +93,7 @@ std::vector<Route> wallet_routes() {
          }},
         {"POST", "/api/wallet/mock-pay", Access::anyone, Body::form,
          [](App& app, const auto& req, auto& res, const Caller&) {
+             require_sandbox_payments(app);
              const std::string authority = req.get_param_value("authority");
              const std::string action = req.get_param_value("action");
              if (!plausible_authority(authority)) throw not_found("Payment not found");
