@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "http/gate.hpp"
 #include "render/demo.hpp"
 #include "service_fixture.hpp"
 
@@ -190,15 +191,15 @@ TEST_F(HostileInputTest, TheCodeOutboxIsTheOwnersAlone) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(HostileInputTest, EveryAnswerForbidsSniffingAndFraming) {
+TEST_F(HostileInputTest, EveryAnswerForbidsSniffingFramingAndForeignCode) {
     write_site_file("index.html", "entry");
     for (const char* path : {"/", "/books", "/api/health", "/api/books", "/api/no-such-call",
                              "/media/covers/none.jpg"}) {
         auto answer = client().Get(path);
         ASSERT_TRUE(answer) << path;
         EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff") << path;
-        EXPECT_EQ(answer->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'")
-            << path;
+        EXPECT_EQ(answer->get_header_value("Content-Security-Policy"), kSitePolicy) << path;
+        EXPECT_EQ(answer->get_header_value_count("Content-Security-Policy"), 1u) << path;
     }
 }
 

@@ -40,6 +40,7 @@ TEST_F(WalletTest, OnlyAPaymentSettledOnThePageCreditsTheWalletAndOnlyOnce) {
     ASSERT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("5,000,000 Rials"), std::string::npos);
     EXPECT_NE(page->body.find("value=\"pay\""), std::string::npos);
+    EXPECT_EQ(page->get_header_value_count("Content-Security-Policy"), 1u) << "its own policy replaces the site's";
 
     // Verifying a pending charge credits nothing.
     EXPECT_EQ(call("POST", "/api/wallet/verify", {{"authority", authority}}, user.access_token).body["status"], "pending");

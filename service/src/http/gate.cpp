@@ -83,9 +83,10 @@ std::optional<int> compare_versions(const std::string& a, const std::string& b) 
 
 bool answer_before_routing(const Config& config, const httplib::Request& request, httplib::Response& response) {
     treat_unstated_body_as_empty(request);
-    // Every answer, site page or API, is neither sniffed into another type nor framed by other sites.
+    // Every answer, site page or API, is neither sniffed into another type nor framed
+    // by other sites, and runs nothing but the interface's own files.
     response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+    response.set_header("Content-Security-Policy", kSitePolicy);
     const bool api = starts_with(request.path, "/api/") || request.path == "/api";
     if (!api) {
         // The site and the files take no bodies: refuse one before it is read, instead of

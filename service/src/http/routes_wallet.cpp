@@ -89,6 +89,10 @@ std::vector<Route> wallet_routes() {
                  return;
              }
              res.set_header("Cache-Control", "no-store");
+             // The page carries its own small style sheet and nothing else.
+             res.headers.erase("Content-Security-Policy");
+             res.set_header("Content-Security-Policy",
+                            "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
              res.set_content(payment_page(authority, *charge), "text/html; charset=utf-8");
          }},
         {"POST", "/api/wallet/mock-pay", Access::anyone, Body::form,
