@@ -182,6 +182,15 @@ Result<Bytes> warm_up() {
     return Bytes{};
 }
 
+void confine_workers(std::optional<std::vector<std::filesystem::path>> readable_folders) {
+    std::optional<std::vector<std::string>> folders;
+    if (readable_folders) {
+        folders.emplace();
+        for (const auto& folder : *readable_folders) folders->push_back(folder.string());
+    }
+    detail::confine_new_workers(std::move(folders));
+}
+
 Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits) {
     if (Result<Bytes> present = check_file(pdf); !present) return present.error();
     detail::Job job;

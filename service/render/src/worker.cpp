@@ -16,8 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "confinement.hpp"
 #include "sandbox.hpp"
 
 namespace quillmere::render::detail {
@@ -26,6 +28,10 @@ namespace {
 constexpr int max_workers = 3;
 constexpr int jobs_per_worker = 200;
 constexpr std::size_t idle_heap_limit = std::size_t{96} << 20;
+constexpr int exit_not_confined = 123;
+
+// Folders a new worker may read; nullopt leaves it unconfined.
+using Confinement = std::optional<std::vector<std::string>>;
 
 // Request frame: 4 bytes length of the rest, then the runner, kind, page,
 // width, quality, CPU seconds, memory bytes and the PDF path. The worker is a
@@ -52,8 +58,11 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void serve(int channel) {
+[[noreturn]] void serve(int channel, const Confinement& confinement) {
     prepare_child(channel);
+    // A worker that was to be confined never runs a job unconfined, unless the
+    // kernel offers no way to confine it at all.
+    if (confinement && !confine_to_reading(*confinement) && confinement_available()) ::_exit(exit_not_confined);
     for (;;) {
         std::uint32_t length = 0;
         RequestHeader header{};
@@ -116,7 +125,7 @@ struct Worker {
     }
 };
 
-Result<std::unique_ptr<Worker>> spawn() {
+Result<std::unique_ptr<Worker>> spawn(const Confinement& confinement) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return Error{ErrorKind::io_error, std::string("socketpair: ") + std::strerror(errno)};
@@ -130,7 +139,7 @@ Result<std::unique_ptr<Worker>> spawn() {
     }
     if (pid == 0) {
         ::close(ends[0]);
-        serve(ends[1]);
+        serve(ends[1], confinement);
     }
     ::close(ends[1]);
     auto worker = std::make_unique<Worker>();
@@ -150,8 +159,9 @@ public:
             return worker;
         }
         ++live_;
+        const Confinement confinement = confinement_;
         lock.unlock();
-        Result<std::unique_ptr<Worker>> worker = spawn();
+        Result<std::unique_ptr<Worker>> worker = spawn(confinement);
         if (!worker) discard(nullptr);
         return worker;
     }
@@ -174,11 +184,26 @@ public:
         available_.notify_one();
     }
 
+    // Workers started from now on are confined so; idle ones are retired, and
+    // busy ones keep their setting until they retire.
+    void confine(Confinement confinement) {
+        std::vector<std::unique_ptr<Worker>> retired;
+        {
+            std::lock_guard lock(mutex_);
+            confinement_ = std::move(confinement);
+            retired.swap(idle_);
+            live_ -= static_cast<int>(retired.size());
+        }
+        retired.clear();
+        available_.notify_all();
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Worker>> idle_;
     int live_ = 0;
+    Confinement confinement_;
 };
 
 Pool& pool() {
@@ -239,6 +264,10 @@ ReadEnd read_until(int fd, std::uint8_t* out, std::size_t size,
 }
 
 }  // namespace
+
+void confine_new_workers(std::optional<std::vector<std::string>> readable_folders) {
+    pool().confine(std::move(readable_folders));
+}
 
 Result<Bytes> run_in_worker(const Job& job, const Limits& limits, JobRunner runner) {
     const Bytes request = encode_request(job, limits, runner);

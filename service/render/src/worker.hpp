@@ -5,7 +5,9 @@
 // page render cost about what poppler itself costs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "render/pages.hpp"
 
@@ -21,6 +23,11 @@ struct Job {
 
 // What a worker runs for a job; the same function in parent and child.
 using JobRunner = Result<Bytes> (*)(const Job& job);
+
+// Folders that workers started from now on may read, besides the system's
+// files, with no write access anywhere; nullopt leaves them unconfined. Idle
+// workers are retired so that the next job meets the new setting.
+void confine_new_workers(std::optional<std::vector<std::string>> readable_folders);
 
 // Runs the job in a worker from a process-wide pool and returns its answer,
 // or timed_out / out_of_memory / crashed / io_error as run_limited does.

@@ -3,6 +3,7 @@
 // worker is replaced, and the next job runs normally.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "confinement.hpp"
 #include "fixtures.hpp"
 #include "worker.hpp"
 
@@ -38,6 +40,50 @@ Result<Bytes> own_pid(const Job&) {
     Bytes bytes(sizeof pid);
     std::memcpy(bytes.data(), &pid, sizeof pid);
     return bytes;
+}
+
+// Tries, inside the worker, what a PDF that took it over would try below the
+// folder named by `job.pdf`; one byte per attempt, 1 when it succeeded.
+Result<Bytes> probe_files(const Job& job) {
+    auto opens = [&](const std::string& name, int flags) {
+        const int fd = ::open((job.pdf + "/" + name).c_str(), flags | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        return static_cast<std::uint8_t>(fd >= 0);
+    };
+    return Bytes{opens("books/book.pdf", O_RDONLY), opens("books/book.pdf", O_WRONLY), opens("books/new.pdf", O_WRONLY | O_CREAT),
+                 opens("secret.key", O_RDONLY), opens("notes.txt", O_WRONLY | O_CREAT),
+                 static_cast<std::uint8_t>(::unlink((job.pdf + "/books/book.pdf").c_str()) == 0)};
+}
+
+TEST(RenderWorkers, AConfinedWorkerReadsOnlyItsFoldersAndWritesNothing) {
+    if (!detail::confinement_available()) GTEST_SKIP() << "this kernel has no Landlock";
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "books");
+    Result<Bytes> demo = demo_pdf("Confined", 2, 0x446688);
+    ASSERT_TRUE(demo.ok());
+    const auto book = dir.write("books/book.pdf", demo.value());
+    dir.write("secret.key", std::string("signing key"));
+    Job job;
+    job.pdf = dir.path().string();
+
+    EXPECT_EQ(detail::run_in_worker(job, tight_limits(), probe_files).value(), (Bytes{1, 1, 1, 1, 1, 1}))
+        << "an unconfined worker may do all of it";
+    dir.write("books/book.pdf", demo.value());
+    std::filesystem::remove(dir.path() / "books/new.pdf");
+
+    confine_workers(std::vector<std::filesystem::path>{dir.path() / "books"});
+    Result<Bytes> confined = detail::run_in_worker(job, tight_limits(), probe_files);
+    // Pages still render and count from the readable folder, and nowhere else.
+    Result<Bytes> page = render_page_jpeg(book, 2, PageSize::thumb);
+    Result<int> outside_count = pdf_page_count(dir.write("elsewhere.pdf", demo.value()), tight_limits());
+    confine_workers(std::nullopt);
+
+    ASSERT_TRUE(confined.ok()) << confined.error().message;
+    EXPECT_EQ(confined.value(), (Bytes{1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(std::filesystem::exists(book));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "books/new.pdf"));
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    EXPECT_FALSE(outside_count.ok());
 }
 
 TEST(RenderWorkers, PassAnswersAndErrorsThrough) {

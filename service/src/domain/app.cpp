@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "domain/identity.hpp"
+#include "render/pages.hpp"
 #include "util/crypto.hpp"
 
 namespace quillmere::service {
@@ -16,24 +15,6 @@ namespace quillmere::service {
 namespace fs = std::filesystem;
 
 namespace {
-
-/** Reads the token-signing key, creating it owner-only on first start. */
-std::string load_or_create_secret(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream content;
-        content << in.rdbuf();
-        if (content.str().size() >= 32) return content.str();
-    }
-    const std::string secret = random_token(48);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-    if (fd < 0) throw std::runtime_error("cannot write the signing key");
-    const bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
-    ::fsync(fd);
-    ::close(fd);
-    if (!written) throw std::runtime_error("cannot write the signing key");
-    return secret;
-}
 
 fs::path prepare(const std::string& dir) {
     fs::create_directories(dir);
@@ -46,9 +27,11 @@ fs::path prepare(const std::string& dir) {
 App::App(Config config)
     : config_(std::move(config)),
       data_dir_(prepare(config_.data_dir)),
-      secret_(load_or_create_secret(data_dir_ / "secret.key")),
+      secret_(SecretMemory::load_or_create(data_dir_ / "secret.key", 32)),
       db_((data_dir_ / "quillmere.sqlite3").string()),
       pages_(data_dir_ / "pages") {
+    // Page renderers read PDFs from these folders and nothing of the service's own.
+    render::confine_workers(std::vector<fs::path>{data_dir_ / "books", data_dir_ / "tmp"});
     for (const auto& phone : config_.admin_phones)
         if (auto normalised = normalise_phone(phone)) admin_phones_.insert(*normalised);
 }

@@ -14,6 +14,7 @@
 #include "domain/sign_in_throttle.hpp"
 #include "render/page_cache.hpp"
 #include "storage/database.hpp"
+#include "util/secret_memory.hpp"
 
 namespace quillmere::service {
 
@@ -25,7 +26,7 @@ public:
     const Config& config() const { return config_; }
     Database& db() { return db_; }
     const std::filesystem::path& data_dir() const { return data_dir_; }
-    const std::string& secret() const { return secret_; }
+    std::string_view secret() const { return secret_.view(); }
 
     std::int64_t now() const { return static_cast<std::int64_t>(std::time(nullptr)) + clock_offset_.load(); }
     /** Moves the service's clock (tests only). */
@@ -45,7 +46,7 @@ public:
 private:
     Config config_;
     std::filesystem::path data_dir_;
-    std::string secret_;
+    SecretMemory secret_;
     Database db_;
     render::PageCache pages_;
     std::set<std::string> admin_phones_;

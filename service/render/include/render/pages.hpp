@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "render/result.hpp"
@@ -58,6 +59,13 @@ PageGeometry fit_page(double width_points, double height_points, int width);
 // that cost on each render. Call once at start, before other threads exist;
 // optional (rendering works without it, only slower).
 Result<Bytes> warm_up();
+
+// Confines the workers started from now on: they may read the system's files
+// and `readable_folders` (where the PDFs are), nothing else, and write nowhere,
+// so a PDF that takes over a worker finds no key, database or file to change.
+// Needs Landlock in the kernel; without it workers run as before. Idle workers
+// are retired at once. nullopt (the start setting) leaves workers unconfined.
+void confine_workers(std::optional<std::vector<std::filesystem::path>> readable_folders);
 
 // Number of pages of the PDF at `pdf`; not_pdf for anything poppler cannot open
 // or a document without pages.
