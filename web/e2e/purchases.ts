@@ -12,9 +12,17 @@ interface Session {
 
 const bearer = (session: Session) => ({ Authorization: `Bearer ${session.access_token}` })
 
-/** The user owns `bookIds` afterwards (the wallet is topped up to cover them). */
-export async function buyBooks(request: APIRequestContext, buyer: Session, bookIds: number[]): Promise<void> {
-  const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
+/**
+ * The user owns `bookIds` afterwards (the wallet is topped up to cover them).
+ * `outbox` is that of the service `request` talks to when it is not the run's own.
+ */
+export async function buyBooks(
+  request: APIRequestContext,
+  buyer: Session,
+  bookIds: number[],
+  outbox?: string,
+): Promise<void> {
+  const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester', outbox)
   const topUp = await request.patch(`/api/admin/users/${String(buyer.user.id)}/balance?balance=100000000`, {
     headers: bearer(admin),
   })

@@ -1,10 +1,13 @@
 // Starts the stand-in service on a loopback port with a fresh data folder, the
-// demo catalog and a code outbox; `stop` ends it and removes the folder.
+// demo catalog and a code outbox; `stop` ends it and removes the folder. A spec
+// that needs a service set up differently (its own flags) starts one more and
+// sends its page's service calls there with `routeApiTo`.
 import { spawn } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
+import type { Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE } from './origin'
 
 const serviceBinary = resolve(process.env.QUILLMERE_SERVICE || '../build/service/quillmere-service')
@@ -93,4 +96,16 @@ export async function startService(port: number, flags: string[] = []): Promise<
     throw error
   }
   return { origin, outbox, stop }
+}
+
+/**
+ * Send every service call of `page` (page images included) to the service at
+ * `origin` instead of the run's own, which still serves the interface: the
+ * interface is built for the run's origin and keeps calling it.
+ */
+export async function routeApiTo(page: Page, origin: string): Promise<void> {
+  await page.route('**/api/**', async (route) => {
+    const { pathname, search } = new URL(route.request().url())
+    await route.fulfill({ response: await route.fetch({ url: `${origin}${pathname}${search}` }) })
+  })
 }

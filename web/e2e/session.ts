@@ -19,11 +19,17 @@ export function lastCodeFor(phone: string, outbox = process.env.QUILLMERE_E2E_OU
   return line.slice(phone.length + 1)
 }
 
-export async function signIn(request: APIRequestContext, phone: string, name: string): Promise<TokenAnswer> {
+/** `outbox` names the code outbox of a service other than the run's own (its `request` goes there too). */
+export async function signIn(
+  request: APIRequestContext,
+  phone: string,
+  name: string,
+  outbox?: string,
+): Promise<TokenAnswer> {
   const sent = await request.post('/api/auth/otp/request', { data: { channel: 'phone', phone } })
   expect(sent.status()).toBe(200)
   const verified = await request.post('/api/auth/otp/verify', {
-    data: { channel: 'phone', phone, code: lastCodeFor(phone), name },
+    data: { channel: 'phone', phone, code: lastCodeFor(phone, outbox), name },
   })
   expect(verified.status()).toBe(200)
   return (await verified.json()) as TokenAnswer

@@ -1,7 +1,7 @@
 // Reader calls: annotations (highlights), bookmarks and the reading position,
 // and the addresses of page images (fetched directly, not through the client).
 import { getClientPlatform, resolveApiUrl } from '@/platform'
-import { apiClient, PLATFORM_HEADER } from './client'
+import { apiClient, PLATFORM_HEADER, renewAccessToken } from './client'
 import {
   presentParams,
   type BookmarkRecord,
@@ -49,7 +49,7 @@ export async function saveProgress(bookId: Id, pageNumber: number): Promise<Read
   return (await apiClient.put(`/reader/progress/${bookId}`, { page_number: pageNumber })).data
 }
 
-/** Absolute address of a page image; fetched with the bearer token but without refresh. */
+/** Absolute address of a page image; fetched with the bearer token (see `fetchImage`). */
 export function pageImageUrl(bookId: Id, pageNumber: number): string {
   return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}`)
 }
@@ -62,12 +62,20 @@ export function pageThumbUrl(bookId: Id, pageNumber: number): string {
 /** A page image or thumbnail: its bytes, or the failed status (null when the network failed). */
 export type ImageAnswer = { ok: true; bytes: Blob } | { ok: false; status: number | null }
 
-/**
- * GET a page image or thumbnail outside the API client, with exactly two
- * headers: the bearer token (when one is held) and the client platform. A 401
- * is an ordinary failure here: nothing is refreshed.
- */
-export async function fetchImage(url: string, accessToken: string | null): Promise<ImageAnswer> {
+/** Where an image request takes its token, and how it gets a renewed one after a 401. */
+export interface ImageSession {
+  /** The access token held now (read again before the repeat). */
+  accessToken(): string | null
+  /** A renewed access token; fails when none can be had. */
+  renew(): Promise<string>
+}
+
+/** The session of the API client: its token source and its one shared refresh. */
+export function clientImageSession(accessToken: () => string | null): ImageSession {
+  return { accessToken, renew: renewAccessToken }
+}
+
+async function getImage(url: string, accessToken: string | null): Promise<ImageAnswer> {
   const headers: Record<string, string> = { [PLATFORM_HEADER]: getClientPlatform() }
   if (accessToken) headers.Authorization = `Bearer ${accessToken}`
   try {
@@ -77,4 +85,27 @@ export async function fetchImage(url: string, accessToken: string | null): Promi
   } catch {
     return { ok: false, status: null }
   }
+}
+
+/**
+ * GET a page image or thumbnail outside the API client, with exactly two
+ * headers: the bearer token (when one is held) and the client platform.
+ * A 401 is repeated once with a renewed token: the token held now when another
+ * request renewed it meanwhile, else one from the session's shared refresh, so
+ * a reading session outlives its access token. A second 401, or a refresh that
+ * fails, is an ordinary failure; nothing signs out from here.
+ */
+export async function fetchImage(url: string, session: ImageSession): Promise<ImageAnswer> {
+  const sent = session.accessToken()
+  const first = await getImage(url, sent)
+  if (first.ok || first.status !== 401) return first
+  let renewed = session.accessToken()
+  if (!renewed || renewed === sent) {
+    try {
+      renewed = await session.renew()
+    } catch {
+      return first
+    }
+  }
+  return getImage(url, renewed)
 }

@@ -1,10 +1,12 @@
 // A book's annotations during one reader visit, kept consistent with the
-// service. Strokes show at once as unsaved records and are saved in the
-// background; the eraser and Clear page may act on a record whose save is still
-// in flight, so every save checks on its answer that the screen still shows
-// exactly what it sent, and deletes its copy otherwise. Deletions marked by the
-// eraser and unsaved records go out in one flush at a time.
-//   const sync = createAnnotationSync({ bookId: '12', api: readerApi })
+// service. Strokes and notes show at once as unsaved records and are saved in
+// the background; the eraser and Clear page may act on a record whose save is
+// still in flight, so every save checks on its answer that the screen still
+// shows exactly what it sent, and deletes its copy otherwise. Deletions and
+// unsaved records go out in one flush at a time; whatever could not be sent
+// stays pending for the next flush, and every change of what is pending is
+// reported so that it can be kept beyond the visit.
+//   const sync = createAnnotationSync({ bookId: '12', api: readerApi, onPendingChange: keep })
 //   await sync.load(); sync.addStroke(3, points, { brush: 'pen', color, size }); await sync.flush()
 import { shallowRef } from 'vue'
 import type { HighlightRecord, Id, NewHighlight } from '@/api/types'
@@ -24,6 +26,8 @@ import {
 } from '@/domain/reader/annotationRecords'
 import { type EraseContext, eraseAt } from '@/domain/reader/eraser'
 import { noteFontSize, noteSizeEstimate } from '@/domain/reader/textNotes'
+import { type UnsentMarks, type UnsentRecord, sameMark } from '@/domain/reader/unsentMarks'
+import { errorStatus } from '@/api/client'
 
 export interface AnnotationApi {
   getHighlights(bookId: Id): Promise<HighlightRecord[]>
@@ -37,6 +41,10 @@ export interface AnnotationSyncOptions {
   api: AnnotationApi
   /** Where failures go; the developer console by default. */
   log?: (message: string, failure: unknown) => void
+  /** What is not on the service yet changed (also when it became nothing). */
+  onPendingChange?: (pending: UnsentMarks) => void
+  /** A save or deletion failed; it waits for the next flush. */
+  onSendFailed?: () => void
 }
 
 export interface BrushChoice {
@@ -45,70 +53,117 @@ export interface BrushChoice {
   size: number
 }
 
+type UnsavedFields = Omit<AnnotationRecord, 'id' | 'clientKey' | 'created_at' | 'book_id'>
+
+function unsentFields(record: AnnotationRecord): UnsentRecord {
+  const { page_number, text, color, x_percent, y_percent, w_percent, h_percent } = record
+  return { page_number, text, color, x_percent, y_percent, w_percent, h_percent }
+}
+
 export function createAnnotationSync(options: AnnotationSyncOptions) {
   const { api, bookId } = options
   const log = options.log ?? ((message: string, failure: unknown) => console.error(message, failure))
   const records = shallowRef<AnnotationRecord[]>([])
   const cache = new AnnotationCache()
   let unsavedCounter = 0
+  /** Service ids to delete at the next flush. */
   let marked: Id[] = []
+  /** Service ids whose DELETE is on its way. */
+  const deleting = new Set<Id>()
+  /** Every service id this visit took off the screen, so a late list answer cannot bring one back. */
+  const removed = new Set<string>()
+  /** Unsaved ids of records kept from an earlier visit, not yet compared with the service's list. */
+  const restored = new Set<Id>()
   let running: Promise<void> | null = null
   let again: Promise<void> | null = null
 
   const nextUnsavedId = () => `${UNSAVED_ID_PREFIX}${++unsavedCounter}`
   const indexOf = (id: Id) => records.value.findIndex((record) => record.id === id)
 
+  function pending(): UnsentMarks {
+    return {
+      records: records.value.filter((record) => isUnsavedId(record.id)).map(unsentFields),
+      deletions: [...marked, ...deleting],
+    }
+  }
+
+  function pendingChanged(): void {
+    options.onPendingChange?.(pending())
+  }
+
+  function sendFailed(message: string, failure: unknown): void {
+    log(message, failure)
+    options.onSendFailed?.()
+  }
+
+  /** Put `record` at `index`; an entry with its id that came in with the list meanwhile goes. */
   function replaceAt(index: number, record: AnnotationRecord): void {
-    const list = records.value.slice()
-    list[index] = record
+    const list: AnnotationRecord[] = []
+    records.value.forEach((entry, at) => {
+      if (at === index) list.push(record)
+      else if (entry.id !== record.id) list.push(entry)
+    })
     records.value = list
   }
 
-  function remove(id: Id): void {
-    records.value = records.value.filter((record) => record.id !== id)
-    cache.drop(id)
+  function markRemoved(id: Id): void {
+    if (!isUnsavedId(id)) removed.add(String(id))
   }
 
   function requestBody(record: AnnotationRecord): NewHighlight {
-    return {
-      book_id: bookId,
-      page_number: record.page_number,
-      text: record.text,
-      color: record.color,
-      x_percent: record.x_percent,
-      y_percent: record.y_percent,
-      w_percent: record.w_percent,
-      h_percent: record.h_percent,
+    return { book_id: bookId, ...unsentFields(record) }
+  }
+
+  /**
+   * DELETE a service record. A record the service no longer has counts as
+   * deleted; any other failure keeps the id for the next flush.
+   */
+  async function sendDeletion(id: Id, failureMessage: string): Promise<void> {
+    markRemoved(id)
+    deleting.add(id)
+    pendingChanged()
+    try {
+      await api.deleteHighlight(id)
+    } catch (failure) {
+      if (errorStatus(failure) !== 404) {
+        marked.push(id)
+        sendFailed(failureMessage, failure)
+      }
+    } finally {
+      deleting.delete(id)
+      pendingChanged()
     }
   }
 
   /**
-   * Save a unsaved record as it is now. On the answer, the service's record takes
+   * Save an unsaved record as it is now. On the answer, the service's record takes
    * its place only when the screen still shows what was sent; when the record
    * was erased, cut or cleared meanwhile the created copy is deleted again (the
-   * flush saves whatever the screen shows). Answers whether the save went through.
+   * flush saves whatever the screen shows). A failed save leaves the record
+   * unsaved for the next flush. Answers whether the save went through.
    */
   async function save(local: AnnotationRecord, failureMessage: string): Promise<boolean> {
     let saved: HighlightRecord
     try {
       saved = await api.createHighlight(requestBody(local))
     } catch (failure) {
-      log(failureMessage, failure)
+      sendFailed(failureMessage, failure)
+      pendingChanged()
       return false
     }
+    restored.delete(local.id)
     const index = indexOf(local.id)
     if (index < 0 || records.value[index].text !== local.text) {
-      api.deleteHighlight(saved.id).catch(() => undefined)
+      void sendDeletion(saved.id, 'Failed to erase highlight:')
       return true
     }
     cache.move(local.id, saved.id)
     replaceAt(index, { ...saved, clientKey: local.clientKey })
+    pendingChanged()
     return true
   }
 
-  function appendUnsaved(
-    record: Omit<AnnotationRecord, 'id' | 'clientKey' | 'created_at' | 'book_id'>,
-  ): AnnotationRecord {
+  function appendUnsaved(record: UnsavedFields): AnnotationRecord {
     const id = nextUnsavedId()
     const local: AnnotationRecord = { ...record, id, clientKey: id, book_id: bookId, created_at: '' }
     records.value = [...records.value, local]
@@ -116,8 +171,8 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
   }
 
   /**
-   * Send marked deletions (in parallel) and unsaved records (one by one). A call
-   * while a flush runs is served by one more flush right after it, so work
+   * Send pending deletions (in parallel) and unsaved records (one by one). A
+   * call while a flush runs is served by one more flush right after it, so work
    * marked meanwhile is never left behind.
    */
   function flush(): Promise<void> {
@@ -132,12 +187,9 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     marked = []
     const locals = records.value.filter((record) => isUnsavedId(record.id))
     if (deletions.length === 0 && locals.length === 0) return Promise.resolve()
+    pendingChanged()
     running = (async () => {
-      await Promise.all(
-        deletions.map((id) =>
-          api.deleteHighlight(id).catch((failure) => log('Failed to erase highlight:', failure)),
-        ),
-      )
+      await Promise.all(deletions.map((id) => sendDeletion(id, 'Failed to erase highlight:')))
       for (const taken of locals) {
         const current = records.value[indexOf(taken.id)]
         if (!current) continue
@@ -145,28 +197,69 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
         if (kind === 'stroke' || kind === 'text') await save(current, 'Failed to save erased stroke:')
         else remove(current.id)
       }
-    })().finally(() => (running = null))
+    })().finally(() => {
+      running = null
+      pendingChanged()
+    })
     return running
+  }
+
+  function remove(id: Id): void {
+    records.value = records.value.filter((record) => record.id !== id)
+    cache.drop(id)
   }
 
   return {
     records,
     cache,
+    pending,
 
-    /** Load the book's records; a failure leaves the list empty. */
+    /**
+     * Load the book's records and merge them with what this visit already
+     * holds: marks made before the list arrived stay, and records this visit
+     * deleted stay gone. A failure leaves the list as it was.
+     */
     async load(): Promise<void> {
-      cache.clear()
+      let answer: HighlightRecord[] = []
       try {
-        const answer = await api.getHighlights(bookId)
-        records.value = Array.isArray(answer) ? answer : []
+        const loaded = await api.getHighlights(bookId)
+        answer = Array.isArray(loaded) ? loaded : []
       } catch (failure) {
-        records.value = []
         log('Failed to load highlights:', failure)
       }
+      const held = new Set(records.value.map((record) => String(record.id)))
+      const fresh = answer.filter((record) => !held.has(String(record.id)) && !removed.has(String(record.id)))
+      // A kept record the service already holds reached it as the last visit closed.
+      const arrived = records.value.filter(
+        (record) => restored.has(record.id) && answer.some((loaded) => sameMark(loaded, record)),
+      )
+      for (const record of arrived) {
+        restored.delete(record.id)
+        cache.drop(record.id)
+      }
+      const gone = new Set(arrived.map((record) => record.id))
+      records.value = [...fresh, ...records.value.filter((record) => !gone.has(record.id))]
+      restored.clear()
+      if (gone.size > 0) pendingChanged()
     },
 
     /**
-     * A finished stroke: shown at once as a unsaved record and saved. When the
+     * Take up marks an earlier visit could not send: their records show as
+     * unsaved ones and their deletions wait for the next flush.
+     */
+    restore(kept: UnsentMarks): void {
+      for (const id of kept.deletions) {
+        if (marked.includes(id)) continue
+        marked.push(id)
+        markRemoved(id)
+      }
+      records.value = records.value.filter((record) => !removed.has(String(record.id)))
+      for (const record of kept.records) restored.add(appendUnsaved(record).id)
+      pendingChanged()
+    },
+
+    /**
+     * A finished stroke: shown at once as an unsaved record and saved. When the
      * save fails the record stays local and the next flush sends it again.
      */
     addStroke(page: number, points: Point[], choice: BrushChoice): Promise<boolean> | null {
@@ -179,20 +272,21 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
         ...strokeBox(stroke.bounds),
       })
       cache.store(local, { kind: 'stroke', stroke })
+      pendingChanged()
       // The service gets the box of the points as drawn, before rounding.
       return save({ ...local, ...strokeBox(boundsOf([points])) }, 'Failed to add highlight:')
     },
 
     /**
-     * A text note pinned at (x, y). It shows once the service has it; when the
-     * save fails it is kept as a unsaved record and sent again by the next flush.
+     * A text note pinned at (x, y): shown at once as an unsaved record and
+     * saved like a stroke, so Clear page and the next flush treat it the same.
      */
     async addNote(page: number, pin: Point, body: string, size: number, accent: string): Promise<boolean> {
       const trimmed = body.trim()
       if (!trimmed) return false
       const fontSize = noteFontSize(size)
       const estimate = noteSizeEstimate(trimmed, fontSize)
-      const fields = {
+      const local = appendUnsaved({
         page_number: page,
         text: notePayload({ body: trimmed, fontSize }),
         color: accent,
@@ -200,16 +294,9 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
         y_percent: Math.round(pin[1]),
         w_percent: Math.round(estimate.w),
         h_percent: Math.round(estimate.h),
-      }
-      try {
-        const saved = await api.createHighlight({ book_id: bookId, ...fields })
-        records.value = [...records.value, saved]
-        return true
-      } catch (failure) {
-        log('Failed to add text note:', failure)
-        appendUnsaved(fields)
-        return false
-      }
+      })
+      pendingChanged()
+      return save(local, 'Failed to add text note:')
     },
 
     /** One eraser circle at p on a page; answers whether anything changed. */
@@ -217,6 +304,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
       const context: EraseContext = { page, radius, aspect, cache, nextUnsavedId }
       const result = eraseAt(records.value, p, context)
       if (!result.changed) return false
+      for (const id of result.deleted) markRemoved(id)
       marked.push(...result.deleted)
       records.value = result.records
       return true
@@ -224,20 +312,23 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
 
     flush,
 
-    /** Delete every record of a page (service ones one by one), then drop them all. */
+    /**
+     * Take every record of a page off the screen at once, then delete the
+     * service ones one by one. Saves still on their way find their record gone
+     * and delete what they created, whatever order the answers come in.
+     */
     async clearPage(page: number): Promise<void> {
       const onPage = records.value.filter((record) => record.page_number === page)
+      if (onPage.length === 0) return
+      records.value = records.value.filter((record) => record.page_number !== page)
       for (const record of onPage) {
-        if (isUnsavedId(record.id)) continue
-        try {
-          await api.deleteHighlight(record.id)
-        } catch (failure) {
-          log('Failed to remove highlight:', failure)
-        }
+        cache.drop(record.id)
+        markRemoved(record.id)
       }
-      const gone = new Set(onPage.map((record) => record.id))
-      records.value = records.value.filter((record) => !gone.has(record.id))
-      for (const id of gone) cache.drop(id)
+      pendingChanged()
+      for (const record of onPage) {
+        if (!isUnsavedId(record.id)) await sendDeletion(record.id, 'Failed to remove highlight:')
+      }
     },
   }
 }

@@ -176,3 +176,47 @@ describe('notes and the stylus eraser', () => {
     await vi.waitFor(() => expect(api.deleteHighlight).toHaveBeenCalledWith(5))
   })
 })
+
+describe('a typed note', () => {
+  function withDraft(body: string) {
+    const setUp = setup()
+    setUp.annotator.setTool('text')
+    setUp.annotator.pointerDown(pointer(setUp.box, { x: 30, y: 40 }))
+    setUp.annotator.editDraft(body)
+    return setUp
+  }
+
+  it.each<[string, boolean, (setUp: ReturnType<typeof setup>) => void]>([
+    ['Done', true, ({ annotator }) => annotator.leaveAnnotateMode()],
+    [
+      'the tools toggle',
+      true,
+      ({ annotator, host }) => {
+        host.state.toolsOpen.value = false
+        annotator.toggleTools()
+      },
+    ],
+    ['choosing another tool', true, ({ annotator }) => annotator.setTool('pen')],
+    ['Cancel', false, ({ annotator }) => annotator.cancelDraft()],
+    ['Escape', false, ({ host }) => (host.state.annotateMode.value = false)],
+  ])('left by %s is saved: %s', async (_way, saved, leave) => {
+    const setUp = withDraft('Check the apex')
+    leave(setUp)
+    await nextTick()
+    expect(setUp.annotator.draft.value).toBeNull()
+    expect(setUp.api.createHighlight).toHaveBeenCalledTimes(saved ? 1 : 0)
+  })
+
+  it('a blank one is closed without saving, whatever closes it', () => {
+    const { annotator, api } = withDraft('   ')
+    annotator.leaveAnnotateMode()
+    expect(api.createHighlight).not.toHaveBeenCalled()
+  })
+
+  it('is saved to the page it was pinned on after the page changed', () => {
+    const { annotator, api, host } = withDraft('Page one note')
+    host.state.currentPage.value = 2
+    annotator.saveDraft()
+    expect(api.createHighlight).toHaveBeenCalledWith(expect.objectContaining({ page_number: 1 }))
+  })
+})

@@ -2,7 +2,9 @@
 // tools panel, pointer capture (coalesced events, spacing filter, one live
 // repaint per frame, stylus eraser, rejection of other pointers), the eraser
 // cursor, text-note drafts, Clear page and leaving annotate mode. Records and
-// their saving belong to the annotation sync it is given.
+// their saving belong to the annotation sync it is given. A typed note is only
+// thrown away on purpose (Cancel, Escape): Done, the tools toggle, another tool
+// and a page change save it to the page it was pinned on.
 //   const annotator = useAnnotator(host, sync, { rightToLeft: () => locale.isRTL })
 //   <div @pointerdown="annotator.pointerDown" …>
 import { useEventListener } from '@vueuse/core'
@@ -27,6 +29,8 @@ export interface AnnotationHost {
 }
 
 export interface TextDraft {
+  /** The page the note is pinned on; it is saved there even after a page change. */
+  page: number
   pinX: number
   pinY: number
   editorX: number
@@ -92,7 +96,7 @@ export function useAnnotator(
 
   function setTool(tool: Tool) {
     if (tool !== 'eraser') cursor.value = null
-    if (tool !== 'text') draft.value = null
+    if (tool !== 'text') saveDraft()
     choice.value = chooseTool(choice.value, tool)
     state.annotateMode.value = true
     closePanelWhenNarrow()
@@ -132,12 +136,15 @@ export function useAnnotator(
     frame = undefined
   }
 
+  /** Done and the tools toggle: a written note is kept, then annotate mode ends. */
   function leaveAnnotateMode() {
+    saveDraft()
     state.annotateMode.value = false
     state.toolsOpen.value = false
   }
 
-  // However annotate mode ends (Done, the toggle, Escape), the same cleanup and flush follow.
+  // However annotate mode ends (Done, the toggle, Escape), the same cleanup and flush follow;
+  // a draft still open here was left by Escape, which discards it.
   watch(state.annotateMode, (on) => {
     if (on) return
     state.toolsOpen.value = false
@@ -248,6 +255,7 @@ export function useAnnotator(
 
   function openDraft(point: Point) {
     draft.value = {
+      page: state.currentPage.value,
       pinX: point[0],
       pinY: point[1],
       ...editorPlacement(point[0], point[1], options.rightToLeft()),
@@ -256,13 +264,13 @@ export function useAnnotator(
     }
   }
 
-  /** Save the draft's text (a blank one is just closed). */
+  /** Save the draft's text to its own page (a blank one is just closed). */
   function saveDraft() {
     const current = draft.value
     draft.value = null
     if (!current || !current.body.trim()) return
     void sync.addNote(
-      state.currentPage.value,
+      current.page,
       [current.pinX, current.pinY],
       current.body,
       choice.value.size,

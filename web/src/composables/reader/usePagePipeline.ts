@@ -23,6 +23,8 @@ export interface PipelineDeps {
   urls?: ObjectUrls
   /** Called as every page change starts (the wheel state is reset there). */
   onTurnStart?(): void
+  /** Called when a page change has landed on its page; setting the opening page is no change. */
+  onPageChange?(page: number): void
 }
 
 /** Decode through an off-screen image (its load event where decode() is missing); resolves with the image. */
@@ -172,6 +174,7 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     state.purchaseRequired.value = false
     state.loading.value = false
     state.imageShown.value = true
+    deps.onPageChange?.(page)
     await nextTick()
     placeScroller()
     requestAnimationFrame(placeScroller)

@@ -7,7 +7,7 @@ import { useFullscreen, useResizeObserver } from '@vueuse/core'
 import { computed, inject, onScopeDispose, provide, watch, type InjectionKey } from 'vue'
 import { useRouter } from 'vue-router'
 import { getBook } from '@/api/books'
-import { fetchImage, getProgress, pageImageUrl, pageThumbUrl } from '@/api/reader'
+import { clientImageSession, fetchImage, getProgress, pageImageUrl, pageThumbUrl } from '@/api/reader'
 import { t } from '@/plugins/i18n'
 import { paths } from '@/router/paths'
 import { useAuthStore } from '@/stores/auth'
@@ -44,8 +44,10 @@ export function useReader(options: ReaderOptions) {
   const state = createReaderState(options.bookId)
   const { narrow } = useLayoutWidth()
   const hooks = {
-    /** Every change of the current page after opening (position saving, pulses). */
+    /** Every change of the current page after opening (position saving, pulses); never the opening page. */
     pageChanged: createHook<[page: number]>(),
+    /** A page change is starting; the current page is still the one being left. */
+    pageLeaving: createHook(),
     /** Opening is done: load bookmarks and annotations here. */
     opened: createHook(),
     /** The page image loaded in the page box (measure the box here). */
@@ -55,18 +57,24 @@ export function useReader(options: ReaderOptions) {
   }
   /** Replaced by the bookmark part; the key b calls it. */
   let toggleBookmark: () => void = () => {}
+  // The token current in storage, so page requests follow a token the API client renewed;
+  // a 401 joins the client's shared refresh.
+  const imageSession = clientImageSession(() => auth.currentAccessToken())
 
   const pipeline = usePagePipeline(state, {
     tokenHeld: () => !!auth.token,
     download: (kind, page) =>
       fetchImage(
         kind === 'page' ? pageImageUrl(options.bookId, page) : pageThumbUrl(options.bookId, page),
-        // The token current in storage, so page requests follow a token the API client renewed.
-        auth.currentAccessToken(),
+        imageSession,
       ),
     decode: decodeOffScreen,
     now: () => performance.now(),
-    onTurnStart: () => input.resetWheel(),
+    onTurnStart: () => {
+      input.resetWheel()
+      hooks.pageLeaving.emit()
+    },
+    onPageChange: pageChanged,
   })
   const zoom = useReaderZoom(state)
   const contents = useContentsPanel(state, pipeline, { narrow: () => narrow.value })
@@ -158,14 +166,15 @@ export function useReader(options: ReaderOptions) {
     void contents.scrollToCurrentCell()
   }
 
-  watch(state.currentPage, (page) => {
-    if (!state.opened.value) return
+  // Called by the page pipeline only, when a page change lands. Opening sets its
+  // first page directly and so never gets here: it must not save the position.
+  function pageChanged(page: number) {
     if (state.contentsOpen.value && state.contentsTab.value === 'pages')
       void contents.scrollToCurrentCell('smooth')
     void pipeline.loadCurrentPage()
     pipeline.prefetchNeighbours(page)
     hooks.pageChanged.emit(page)
-  })
+  }
 
   /** The error overlay's Retry. */
   async function retry() {

@@ -1,8 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, shallowRef } from 'vue'
-import { freshPinia } from '@/testing/session'
+import * as readerApi from '@/api/reader'
+import type { NewHighlight } from '@/api/types'
+import { unsentMarksKey } from '@/domain/reader/unsentMarks'
+import { freshPinia, signIn } from '@/testing/session'
 import { createHook } from './hooks'
 import { PULSE_MS, useReaderAnnotations } from './useReaderAnnotations'
+import { UNSENT_NOTICE_MS } from './useUnsentMarks'
 
 vi.mock('@/api/reader', () => ({
   getHighlights: vi.fn(async () => []),
@@ -30,6 +34,7 @@ function fakeReader(narrow = false) {
   const hooks = {
     opened: createHook(),
     pageChanged: createHook<[number]>(),
+    pageLeaving: createHook(),
     pageImageLoaded: createHook(),
     closing: createHook(),
   }
@@ -53,8 +58,14 @@ function fakeReader(narrow = false) {
 
 const frame = () => new Promise((resolve) => setTimeout(resolve, 20))
 
-beforeEach(() => freshPinia())
-afterEach(() => vi.useRealTimers())
+beforeEach(() => {
+  localStorage.clear()
+  freshPinia()
+})
+afterEach(() => {
+  vi.useRealTimers()
+  vi.clearAllMocks()
+})
 
 describe('showing a page’s annotations', () => {
   it('at the wide layout moves to the page, keeps the panel open and flashes once', async () => {
@@ -79,5 +90,114 @@ describe('showing a page’s annotations', () => {
     await nextTick()
     await frame()
     expect(reader.state.pulse.value).toBe(true)
+  })
+})
+
+const api = vi.mocked(readerApi)
+const settle = () => new Promise((resolve) => setTimeout(resolve))
+const strokeFields = (page: number) => ({
+  page_number: page,
+  text: '{"type":"pen","brush":"pen","points":[[1,1],[5,5]],"size":2.5,"opacity":1}',
+  color: '#1D4ED8',
+  x_percent: 1,
+  y_percent: 1,
+  w_percent: 4,
+  h_percent: 4,
+})
+
+describe('marks that could not be sent', () => {
+  const key = unsentMarksKey(7, '8')
+  let nextId = 600
+  const serviceUp = () =>
+    api.createHighlight.mockImplementation(async (body: NewHighlight) => ({
+      ...body,
+      id: nextId++,
+      created_at: '',
+    }))
+  beforeEach(() => {
+    signIn('customer')
+    vi.spyOn(console, 'error').mockImplementation(() => undefined)
+    serviceUp()
+    api.deleteHighlight.mockResolvedValue({ ok: true })
+  })
+
+  it('are kept for the user and book, and sent when the book is opened again, saying so once each way', async () => {
+    api.createHighlight.mockRejectedValue(new Error('offline'))
+    const first = fakeReader()
+    const scope = effectScope()
+    const visit = scope.run(() => useReaderAnnotations(first))!
+    first.hooks.opened.emit()
+    await settle()
+    await visit.sync.addStroke(
+      3,
+      [
+        [1, 1],
+        [5, 5],
+      ],
+      { brush: 'pen', color: '#1D4ED8', size: 2.5 },
+    )
+    expect(visit.unsentNotice.value).toBe('waiting')
+    first.hooks.closing.emit()
+    await settle()
+    scope.stop()
+    expect(JSON.parse(localStorage.getItem(key)!).records).toEqual([strokeFields(3)])
+    expect(localStorage.getItem(unsentMarksKey(7, '9'))).toBeNull()
+
+    serviceUp()
+    const again = fakeReader()
+    const next = effectScope().run(() => useReaderAnnotations(again))!
+    expect(next.sync.records.value).toEqual([expect.objectContaining(strokeFields(3))])
+    again.hooks.opened.emit()
+    expect(next.unsentNotice.value).toBe('waiting')
+    await vi.waitFor(() => expect(next.unsentNotice.value).toBe('sent'))
+    expect(api.createHighlight).toHaveBeenLastCalledWith({ book_id: '8', ...strokeFields(3) })
+    expect(localStorage.getItem(key)).toBeNull()
+  })
+
+  it('include deletions, which the next opening sends', async () => {
+    localStorage.setItem(key, JSON.stringify({ records: [], deletions: [41] }))
+    const reader = fakeReader()
+    const annotations = effectScope().run(() => useReaderAnnotations(reader))!
+    reader.hooks.opened.emit()
+    await vi.waitFor(() => expect(annotations.unsentNotice.value).toBe('sent'))
+    expect(api.deleteHighlight).toHaveBeenCalledWith(41)
+    expect(localStorage.getItem(key)).toBeNull()
+  })
+
+  it('the notice fades by itself', async () => {
+    vi.useFakeTimers()
+    const reader = fakeReader()
+    const annotations = effectScope().run(() => useReaderAnnotations(reader))!
+    api.createHighlight.mockRejectedValueOnce(new Error('offline'))
+    await annotations.sync.addStroke(
+      1,
+      [
+        [1, 1],
+        [5, 5],
+      ],
+      { brush: 'pen', color: '#1D4ED8', size: 2.5 },
+    )
+    expect(annotations.unsentNotice.value).toBe('waiting')
+    vi.advanceTimersByTime(UNSENT_NOTICE_MS)
+    expect(annotations.unsentNotice.value).toBeNull()
+  })
+})
+
+describe('a note being written when the page changes', () => {
+  it('is saved to the page it was pinned on', () => {
+    const reader = fakeReader()
+    const annotations = effectScope().run(() => useReaderAnnotations(reader))!
+    annotations.annotator.draft.value = {
+      page: 1,
+      pinX: 20,
+      pinY: 30,
+      editorX: 22.5,
+      editorY: 33.5,
+      body: 'Dose check',
+      accent: '#F59E0B',
+    }
+    reader.hooks.pageLeaving.emit()
+    expect(annotations.annotator.draft.value).toBeNull()
+    expect(api.createHighlight).toHaveBeenCalledWith(expect.objectContaining({ page_number: 1 }))
   })
 })

@@ -1,18 +1,22 @@
 // The reader's stored marks: annotations (sync and drawing), bookmarks, the
 // contents panel's bookmark and highlight lists with their badges, the pulse
-// that points out a page's annotations, and the saved reading position. It
-// plugs into the reader through the reader's hooks and state.
+// that points out a page's annotations, the saved reading position, and the
+// marks kept from an earlier visit that could not be sent then. It plugs into
+// the reader through the reader's hooks and state.
 //   const annotations = useReaderAnnotations(reader)   // in ReaderView's setup
 import { useTimeoutFn } from '@vueuse/core'
 import { computed, inject, nextTick, provide, ref, watch, type InjectionKey, type Ref } from 'vue'
 import * as readerApi from '@/api/reader'
 import { annotatedPages, filterAnnotatedPages, filterBookmarks } from '@/domain/reader/annotationSummary'
+import { unsentMarksKey } from '@/domain/reader/unsentMarks'
+import { useAuthStore } from '@/stores/auth'
 import { useLocaleStore } from '@/stores/locale'
 import { useThemeStore } from '@/stores/theme'
 import { createAnnotationSync } from './annotationSync'
 import { type AnnotationHost, useAnnotator } from './useAnnotator'
 import { useReaderBookmarks } from './useReaderBookmarks'
 import { useReadingPosition } from './useReadingPosition'
+import { useUnsentMarks } from './useUnsentMarks'
 
 interface HookLike<Args extends unknown[]> {
   on(listener: (...args: Args) => void): unknown
@@ -28,6 +32,7 @@ export interface NotesReader extends AnnotationHost {
   hooks: {
     opened: HookLike<[]>
     pageChanged: HookLike<[page: number]>
+    pageLeaving: HookLike<[]>
     pageImageLoaded: HookLike<[]>
     closing: HookLike<[]>
   }
@@ -46,7 +51,17 @@ export function useReaderAnnotations(reader: NotesReader) {
   const { state } = reader
   const locale = useLocaleStore()
   const theme = useThemeStore()
-  const sync = createAnnotationSync({ bookId: state.bookId, api: readerApi })
+  const userId = useAuthStore().user?.id ?? null
+  const unsent = useUnsentMarks(userId === null ? null : unsentMarksKey(userId, state.bookId))
+  const sync = createAnnotationSync({
+    bookId: state.bookId,
+    api: readerApi,
+    onPendingChange: unsent.keep,
+    onSendFailed: unsent.waiting,
+  })
+  // Marks an earlier visit could not send show at once and go out once the list is in.
+  const kept = unsent.kept()
+  if (kept) sync.restore(kept)
   const annotator = useAnnotator(reader, sync, { rightToLeft: () => locale.isRTL })
   const bookmarks = useReaderBookmarks(state.bookId, readerApi)
   const position = useReadingPosition(state.bookId, readerApi)
@@ -114,9 +129,13 @@ export function useReaderAnnotations(reader: NotesReader) {
   }
 
   reader.hooks.opened.on(async () => {
+    if (kept) unsent.waiting()
     await bookmarks.load()
     await sync.load()
+    if (kept) await sync.flush()
   })
+  // A note being written belongs to the page it was pinned on.
+  reader.hooks.pageLeaving.on(() => annotator.saveDraft())
   reader.hooks.pageImageLoaded.on(() => annotator.measure())
   reader.hooks.pageChanged.on((page) => {
     position.pageChanged(page)
@@ -133,6 +152,7 @@ export function useReaderAnnotations(reader: NotesReader) {
   return {
     sync,
     annotator,
+    unsentNotice: unsent.notice,
     bookmarks,
     bookmarkQuery,
     highlightQuery,

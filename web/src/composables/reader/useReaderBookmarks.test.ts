@@ -42,4 +42,36 @@ describe('reader bookmarks', () => {
     await bookmarks.remove(bookmarks.list.value[0])
     expect(bookmarks.list.value).toHaveLength(1)
   })
+
+  it.each([
+    [2, []],
+    [3, [7]],
+  ])(
+    'pressing b %i times in quick succession leaves the list equal to the service, without doubles',
+    async (presses, pages) => {
+      // The service's bookmarks in memory; every answer takes a moment, so later presses come while it is on its way.
+      const stored: BookmarkRecord[] = []
+      let nextId = 90
+      const later = () => new Promise((resolve) => setTimeout(resolve, 5))
+      const api = {
+        getBookmarks: vi.fn(async () => [...stored]),
+        createBookmark: vi.fn(async (_book: unknown, page: number) => {
+          const created = bookmark(nextId++, page)
+          stored.push(created)
+          await later()
+          return created
+        }),
+        deleteBookmark: vi.fn(async (id: unknown) => {
+          const at = stored.findIndex((entry) => entry.id === id)
+          if (at >= 0) stored.splice(at, 1)
+          await later()
+          return {}
+        }),
+      }
+      const bookmarks = useReaderBookmarks('3', api)
+      await Promise.all(Array.from({ length: presses }, () => bookmarks.toggle(7)))
+      expect(stored.map((entry) => entry.page_number)).toEqual(pages)
+      expect(bookmarks.list.value).toEqual(stored)
+    },
+  )
 })

@@ -1,6 +1,8 @@
 // The open book's bookmarks in the reader: the list, whether a page is
 // bookmarked, the toggle (toolbar, key b, the tab's button) and removal from
-// the list. Failures only reach the developer console.
+// the list. Changes go to the service one after another, each deciding on the
+// list the one before left, so a quick second press of b never adds a second
+// bookmark for the page. Failures only reach the developer console.
 //   const bookmarks = useReaderBookmarks(bookId, readerApi)
 //   await bookmarks.load(); await bookmarks.toggle(currentPage.value)
 import { ref } from 'vue'
@@ -16,9 +18,16 @@ export function useReaderBookmarks(bookId: Id, api: BookmarkApi) {
   const list = ref<BookmarkRecord[]>([])
 
   const onPage = (page: number) => list.value.find((bookmark) => bookmark.page_number === page)
+  let lastChange: Promise<void> = Promise.resolve()
+
+  /** Run a change once every change asked for before it has answered. */
+  function inTurn(change: () => Promise<void>): Promise<void> {
+    lastChange = lastChange.then(change)
+    return lastChange
+  }
 
   /** Replace the list by the service's; a failure keeps the old one. */
-  async function load(): Promise<void> {
+  async function fetchList(): Promise<void> {
     try {
       const answer = await api.getBookmarks(bookId)
       list.value = Array.isArray(answer) ? answer : []
@@ -29,34 +38,40 @@ export function useReaderBookmarks(bookId: Id, api: BookmarkApi) {
 
   return {
     list,
-    load,
+    /** Load the list, in turn with the changes, so a late answer never hides one. */
+    load: () => inTurn(fetchList),
     isBookmarked: (page: number) => onPage(page) !== undefined,
 
     /** Remove the page's bookmark or add one; after a failure the list is loaded again. */
-    async toggle(page: number): Promise<void> {
-      const existing = onPage(page)
-      try {
-        if (existing) {
-          await api.deleteBookmark(existing.id)
-          list.value = list.value.filter((bookmark) => bookmark.id !== existing.id)
-        } else {
-          const created = await api.createBookmark(bookId, page)
-          list.value = [...list.value, created]
+    toggle(page: number): Promise<void> {
+      return inTurn(async () => {
+        const existing = onPage(page)
+        try {
+          if (existing) {
+            await api.deleteBookmark(existing.id)
+            list.value = list.value.filter((bookmark) => bookmark.id !== existing.id)
+          } else {
+            const created = await api.createBookmark(bookId, page)
+            list.value = [...list.value, created]
+          }
+        } catch (failure) {
+          console.error(existing ? 'Failed to remove bookmark:' : 'Failed to add bookmark:', failure)
+          await fetchList()
         }
-      } catch (failure) {
-        console.error(existing ? 'Failed to remove bookmark:' : 'Failed to add bookmark:', failure)
-        await load()
-      }
+      })
     },
 
     /** Remove one bookmark from the list's cross; on failure the list stays. */
-    async remove(bookmark: BookmarkRecord): Promise<void> {
-      try {
-        await api.deleteBookmark(bookmark.id)
-        list.value = list.value.filter((entry) => entry.id !== bookmark.id)
-      } catch {
-        // The row stays, which is all the user needs to see.
-      }
+    remove(bookmark: BookmarkRecord): Promise<void> {
+      return inTurn(async () => {
+        if (!list.value.some((entry) => entry.id === bookmark.id)) return
+        try {
+          await api.deleteBookmark(bookmark.id)
+          list.value = list.value.filter((entry) => entry.id !== bookmark.id)
+        } catch {
+          // The row stays, which is all the user needs to see.
+        }
+      })
     },
   }
 }

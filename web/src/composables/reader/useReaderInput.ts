@@ -41,17 +41,39 @@ const touchMidpoint = (a: Touch, b: Touch) => ({
   y: (a.clientY + b.clientY) / 2,
 })
 
+/** Where a focused control is part of the reader's bars: Space there turns the page. */
+const READER_BAR = '[data-reader-bar], [role="toolbar"]'
+
+const CONTROL = 'button, a[href], select, summary, [role="button"], [role="tab"]'
+
+function isTextField(target: HTMLElement): boolean {
+  return target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable
+}
+
 /**
  * Keys the focused element handles itself: every key in a text field, and
- * Space on a button, link or tab, which presses it instead of turning the page.
+ * Space on a control outside the reader's bars (a tool in the tools panel, a
+ * tab), which presses it. Space on a bar's button turns the page instead.
  */
 export function keyBelongsToTarget(event: KeyboardEvent): boolean {
   const target = event.target as HTMLElement | null
   if (!target || typeof target.closest !== 'function') return false
-  if (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable) return true
-  return (
-    event.key === ' ' && !!target.closest('button, a[href], select, summary, [role="button"], [role="tab"]')
+  if (isTextField(target)) return true
+  return event.key === ' ' && !!target.closest(CONTROL) && !target.closest(READER_BAR)
+}
+
+/**
+ * Space taken for paging on a focused button: the button must not also press
+ * itself, which browsers do when Space comes up (a focused bookmark star would
+ * toggle the bookmark), so the key's release loses its default too.
+ */
+function onKeyUp(event: KeyboardEvent) {
+  if (
+    event.key === ' ' &&
+    !keyBelongsToTarget(event) &&
+    (event.target as HTMLElement | null)?.closest?.(CONTROL)
   )
+    event.preventDefault()
 }
 
 export function useReaderInput(
@@ -178,6 +200,9 @@ export function useReaderInput(
   }
 
   useEventListener(window, 'keydown', onKey)
+  useEventListener(window, 'keyup', (event: KeyboardEvent) => {
+    if (state.opened.value) onKeyUp(event)
+  })
   const scroller = () => state.pageScrollEl.value
   useEventListener(scroller, 'wheel', onWheel, { passive: false })
   useEventListener(scroller, 'touchstart', onTouchStart, { passive: true })

@@ -15,6 +15,7 @@ vi.mock('@/api/books', async (importOriginal) => ({
 vi.mock('@/api/reader', async (importOriginal) => ({
   ...(await importOriginal<typeof import('@/api/reader')>()),
   getProgress: vi.fn(),
+  saveProgress: vi.fn(async () => ({})),
   fetchImage: vi.fn(),
   // The reader's bookmarks and annotations load at opening; these cases need none.
   getBookmarks: vi.fn(async () => []),
@@ -44,6 +45,7 @@ beforeEach(() => {
   books.getMyLibrary.mockResolvedValue({ books: [] })
 })
 afterEach(() => {
+  vi.useRealTimers()
   vi.unstubAllGlobals()
   vi.clearAllMocks()
 })
@@ -77,20 +79,38 @@ describe('ReaderView opening', () => {
 
   it('page requests carry the token storage holds at request time', async () => {
     books.getBook.mockResolvedValue(book())
+    const sent: [string, string | null][] = []
+    reader.fetchImage.mockImplementation(async (url, session) => {
+      sent.push([url, session.accessToken()])
+      return { ok: true, bytes: new Blob(['jpeg']) }
+    })
     const { wrapper } = await openReader('/reader/12?page=3')
     const opening = localStorage.getItem('access_token')
     expect(opening).toBeTruthy()
-    expect(reader.fetchImage).toHaveBeenCalledWith(
-      expect.stringMatching(/\/api\/books\/12\/pages\/3$/),
-      opening,
-    )
+    expect(sent).toContainEqual([expect.stringMatching(/\/api\/books\/12\/pages\/3$/), opening])
     localStorage.setItem('access_token', 'token-2')
     wrapper.get('[data-testid="reader-next"]').trigger('click')
     await flushPromises()
-    expect(reader.fetchImage).toHaveBeenLastCalledWith(
-      expect.stringMatching(/\/pages\/\d+(\/thumb)?$/),
-      'token-2',
-    )
+    expect(sent.at(-1)).toEqual([expect.stringMatching(/\/pages\/\d+(\/thumb)?$/), 'token-2'])
+    wrapper.unmount()
+  })
+
+  it.each([
+    ['the saved position', '/reader/12'],
+    ['a page in the address', '/reader/12?page=7'],
+  ])('opening at %s saves no position; the first page change does', async (_case, path) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    books.getBook.mockResolvedValue(book())
+    const { wrapper } = await openReader(path)
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(reader.saveProgress).not.toHaveBeenCalled()
+
+    const opened = Number(/Page (\d+)/.exec(indicator(wrapper))![1])
+    await wrapper.get('[data-testid="reader-next"]').trigger('click')
+    await flushPromises()
+    await vi.advanceTimersByTimeAsync(400)
+    expect(reader.saveProgress).toHaveBeenCalledExactlyOnceWith('12', opened + 1)
+    vi.useRealTimers()
     wrapper.unmount()
   })
 
