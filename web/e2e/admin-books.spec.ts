@@ -251,6 +251,78 @@ test.describe('admin book screen', () => {
     await expect(row).toContainText('PDF')
   })
 
+  test('Escape in a suggestion box closes only the suggestions; Save waits for a cover still compressing', async ({
+    page,
+    request,
+  }) => {
+    const session = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
+    const auth = { Authorization: `Bearer ${session.access_token}` }
+    const tags = (await (await request.get('/api/admin/tags', { headers: auth })).json()) as Array<{
+      name: string
+    }>
+    expect(tags.length).toBeGreaterThan(0)
+    const cover = await largeCover(page)
+
+    // Compressing is made slow on purpose, so that Save certainly comes while it still runs.
+    await page.addInitScript(() => {
+      const encode = HTMLCanvasElement.prototype.toBlob
+      HTMLCanvasElement.prototype.toBlob = function (
+        this: HTMLCanvasElement,
+        ...args: Parameters<HTMLCanvasElement['toBlob']>
+      ) {
+        setTimeout(() => encode.apply(this, args), 2_000)
+      }
+    })
+    await startSignedIn(page, session)
+    await page.addInitScript(() => localStorage.setItem('locale', 'en'))
+    await page.setViewportSize({ width: 1280, height: 900 })
+    await page.goto('/admin/books')
+    await expect(page.getByTestId('book-table')).toBeVisible(LIST_LOADED)
+
+    const title = `Escape and cover ${Date.now()}`
+    await page.getByTestId('new-book').click()
+    const form = page.getByTestId('book-form')
+    await form.getByTestId('book-title').fill(title)
+
+    const boxes = [
+      [form.getByTestId('book-tags'), tags[0].name.slice(0, 2)],
+      [form.getByTestId('credit-role-authors'), 'Sa'],
+    ] as const
+    for (const [box, typed] of boxes) {
+      const input = box.getByRole('combobox')
+      await input.fill(typed)
+      // Suggestions, or the hint that there are none: either way the box is open.
+      const suggestions = box.getByRole('option').first().or(box.getByRole('status'))
+      await expect(suggestions).toBeVisible()
+      await input.press('Escape')
+      await expect(suggestions).toBeHidden()
+      await expect(form).toBeVisible()
+      await expect(form.getByTestId('book-title')).toHaveValue(title)
+      await expect(input).toHaveValue(typed)
+      await input.fill('')
+    }
+
+    await form
+      .getByTestId('book-cover')
+      .locator('input[type=file]')
+      .setInputFiles({ name: 'slow-cover.png', mimeType: 'image/png', buffer: cover })
+    await form.getByTestId('book-save').click()
+    await expect(page.getByTestId('success-notice')).toHaveText('Book created successfully', {
+      timeout: 60_000,
+    })
+    const stored = await adminBook(request, session.access_token, title)
+    expect(stored?.cover_image_url, 'the cover chosen just before Save was uploaded').toBeTruthy()
+    const coverWidth = await page.evaluate(async (address) => {
+      const image = new Image()
+      image.src = address
+      await image.decode()
+      return image.naturalWidth
+    }, String(stored!.cover_image_url))
+    expect(coverWidth).toBeLessThanOrEqual(1400)
+    const deleted = await request.delete(`/api/admin/books/${String(stored!.id)}`, { headers: auth })
+    expect(deleted.ok()).toBe(true)
+  })
+
   test('a customer opening the book screen lands on the store', async ({ page, request }) => {
     await startSignedIn(page, await signIn(request, '09125550000', 'Customer'))
     await page.goto('/admin/books')

@@ -130,6 +130,53 @@ test.describe('admin console: users', () => {
     expect((await record.json()).role).toBe('admin')
   })
 
+  test('the table fits beside the sidebar at 1280 px with its actions in view, balances in the billions too', async ({
+    page,
+    request,
+  }) => {
+    const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
+    const rich = `0912${RUN}04`
+    const customer = await signIn(request, rich, 'A Reader With A Rather Long Name')
+    const funded = await request.patch(
+      `/api/admin/users/${customer.user.id}/balance?balance=9876543210&expected_balance=0`,
+      { headers: bearer(admin) },
+    )
+    expect(funded.status()).toBe(200)
+
+    await openConsole(page, admin, '/admin/users')
+    const row = await findUser(page, rich)
+    await expect(row.getByTestId('user-balance-amount')).toContainText('9,876,543,210')
+    for (const action of ['user-library', 'user-password', 'user-role', 'user-block'])
+      await expect(row.getByTestId(action)).toBeInViewport({ ratio: 1 })
+    const overflow = await page
+      .getByTestId('user-table')
+      .evaluate((table) => table.parentElement!.scrollWidth - table.parentElement!.clientWidth)
+    expect(overflow).toBeLessThanOrEqual(0)
+  })
+
+  test('a balance changed since the list was loaded is not overwritten', async ({ page, request }) => {
+    const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
+    const phone = `0912${RUN}05`
+    const customer = await signIn(request, phone, 'Twice Funded')
+    await openConsole(page, admin, '/admin/users')
+    const row = await findUser(page, phone)
+    await expect(row.getByTestId('user-balance-amount')).toHaveText('0 Rial')
+    // Someone else sets the balance meanwhile.
+    const elsewhere = await request.patch(
+      `/api/admin/users/${customer.user.id}/balance?balance=2000000&expected_balance=0`,
+      { headers: bearer(admin) },
+    )
+    expect(elsewhere.status()).toBe(200)
+    await row.getByTestId('user-balance').click()
+    const dialog = page.getByTestId('balance-dialog')
+    await dialog.getByTestId('balance-input').fill('5000000')
+    await dialog.getByTestId('balance-save').click()
+    await confirm(page, `Set balance for ${phone} to ${(5_000_000).toLocaleString('en-US')} Rials?`)
+    await expect(page.getByTestId('error-banner')).toContainText('Reload the list and try again.')
+    const record = await request.get(`/api/admin/users/${customer.user.id}`, { headers: bearer(admin) })
+    expect((await record.json()).balance).toBe(2_000_000)
+  })
+
   test('the narrow list shows cards with the presence dot and opens a library', async ({ page, request }) => {
     const admin = await signIn(request, E2E_ADMIN_PHONE, 'Admin Tester')
     await openConsole(page, admin, '/admin/users', 420)

@@ -20,6 +20,7 @@ test.describe('apps download', () => {
     await page.addInitScript(() => localStorage.setItem('locale', 'en'))
     await page.goto('/apps')
     await expect(page.getByTestId('screen-AppsDownloadView')).toBeVisible()
+    await expect(page.getByRole('heading', { level: 1 })).toHaveCount(1)
 
     for (const [platform, filename] of DOWNLOADS) {
       const link = page.getByTestId(`apps-download-${platform}`)
@@ -35,6 +36,20 @@ test.describe('apps download', () => {
     ])
     expect(download.suggestedFilename()).toBe('quillmere-linux-amd64.deb')
     expect(download.url()).toBe(`${E2E_ORIGIN}/cdn/quillmere-linux-amd64.deb`)
+  })
+
+  test('a visitor downloads from the landing page, and its links never ask to sign in', async ({ page }) => {
+    await page.addInitScript(() => localStorage.setItem('locale', 'en'))
+    await page.goto('/')
+    for (const [platform, filename] of DOWNLOADS) {
+      const link = page.getByTestId(`landing-download-${platform}`)
+      await expect(link).toHaveAttribute('download', filename)
+      await expect(link).toHaveAttribute('href', `${E2E_ORIGIN}/cdn/${filename}`)
+    }
+    await expect(page.locator('a[href="/apps"]')).toHaveCount(0)
+    await page.getByRole('contentinfo').getByRole('link', { name: 'Apps' }).click()
+    await expect(page).toHaveURL(/\/#apps$/)
+    await expect(page.locator('#apps')).toBeInViewport()
   })
 
   test('the desktop manifest offers the Linux package', async ({ request }) => {

@@ -52,6 +52,22 @@ test.describe('book and package pages', () => {
     await expect(page.getByTestId('package-book')).toHaveCount(3)
   })
 
+  test("a package-only book's tile on a person page offers no basket button", async ({ page, request }) => {
+    const bookId = await idOf(request, 'books', 'Clinical Case Companion')
+    const book = (await (await request.get(`/api/books/${bookId}`)).json()) as {
+      credits: Record<string, Array<{ id: string }>>
+    }
+    const personId = Object.values(book.credits).flat()[0].id
+    await startAs(page, request, '09125550703', 'Person Browser')
+    await page.goto(`/people/${personId}`)
+    const tile = page.getByTestId('book-card').filter({ hasText: 'Clinical Case Companion' })
+    await expect(tile.getByTestId('card-action')).toHaveText('Sold in packages')
+    await expect(tile.getByRole('button')).toHaveCount(0)
+    await tile.getByTestId('card-action').click()
+    await expect(page).toHaveURL(new RegExp(`/books/${bookId}$`))
+    await expect(page.getByTestId('book-view-package')).toBeVisible()
+  })
+
   test('a free book asks with the free message and then opens to read', async ({ page, request }) => {
     const bookId = await idOf(request, 'books', 'Free Guide to Oral Hygiene')
     await startAs(page, request, '09125550702', 'Free Reader')

@@ -4,6 +4,8 @@ import { expect as baseExpect, test, type APIRequestContext, type Page } from '@
 import { E2E_ADMIN_PHONE } from './origin'
 import { signIn, startSignedIn } from './session'
 
+type Session = Awaited<ReturnType<typeof signIn>>
+
 // A loaded machine renders the grid slowly: wait for states, with room to spare.
 const expect = baseExpect.configure({ timeout: 20_000 })
 test.describe.configure({ timeout: 120_000 })
@@ -20,6 +22,35 @@ async function customerWithBalance(request: APIRequestContext, page: Page, phone
   })
   expect(set.status()).toBe(200)
   await startSignedIn(page, customer)
+  return { admin, customer }
+}
+
+/** A published book of its own for a test that changes its price. */
+async function bookOfOwn(request: APIRequestContext, admin: Session, title: string, price: number) {
+  const created = await request.post('/api/admin/books', {
+    data: {
+      title,
+      price,
+      preview_pages: 0,
+      tag_ids: [],
+      credits: {},
+      published: true,
+      featured: false,
+      sale_mode: 'individual',
+    },
+    headers: { Authorization: `Bearer ${admin.access_token}` },
+  })
+  expect(created.ok()).toBe(true)
+  return String((await created.json()).id)
+}
+
+/** Change a book's price the way the console does. */
+async function setPrice(request: APIRequestContext, admin: Session, id: string, price: number) {
+  const changed = await request.patch(`/api/admin/books/${id}`, {
+    data: { price },
+    headers: { Authorization: `Bearer ${admin.access_token}` },
+  })
+  expect(changed.ok()).toBe(true)
 }
 
 test.beforeEach(async ({ page }) => {
@@ -122,5 +153,40 @@ test.describe('the basket', () => {
     await expect(dialog.getByTestId('charge-wallet-modal')).toBeVisible()
     await expect(dialog).toContainText('1,300,000 Rial')
     await expect(page.getByTestId('cart-item')).toHaveCount(1)
+  })
+
+  test('a price changed after adding is the price shown, asked about and charged', async ({
+    page,
+    request,
+  }) => {
+    const { admin, customer } = await customerWithBalance(request, page, '09125550603', 20_000_000)
+    const id = await bookOfOwn(request, admin, `Price Watch ${Date.now()}`, 1_000_000)
+    await page.goto(`/books/${id}`)
+    await page.getByTestId('book-add-to-basket').click()
+    await expect(page.getByTestId('book-in-basket')).toBeVisible()
+
+    // The price goes up after the book was added: the basket shows today's price.
+    await setPrice(request, admin, id, 1_500_000)
+    await page.goto('/cart')
+    await expect(page.getByTestId('cart-total')).toHaveText('1,500,000 Rial')
+    await expect(page.getByTestId('cart-changed')).toContainText('The new total is 1,500,000 Rials.')
+    await page.getByTestId('cart-checkout').click()
+    const dialog = page.getByRole('dialog')
+    await expect(dialog).toContainText('Purchase 1 item(s) for 1,500,000 Rials')
+
+    // It goes up again while the question is open: nothing is bought, the question comes back.
+    await setPrice(request, admin, id, 1_800_000)
+    await dialog.getByTestId('confirm-button').click()
+    const askedAgain = page.getByRole('dialog').filter({ hasText: 'The new total is 1,800,000 Rials.' })
+    await expect(askedAgain).toContainText('Purchase 1 item(s) for 1,800,000 Rials')
+    await expect(page.getByTestId('cart-total')).toHaveText('1,800,000 Rial')
+    await askedAgain.getByTestId('confirm-button').click()
+    await expect(page.getByTestId('cart-success')).toHaveText('Purchased 1 item(s)', { timeout: 30_000 })
+
+    // What was confirmed is what was charged.
+    const wallet = await request.get('/api/wallet/balance', {
+      headers: { Authorization: `Bearer ${customer.access_token}` },
+    })
+    expect((await wallet.json()).balance).toBe(20_000_000 - 1_800_000)
   })
 })

@@ -41,8 +41,14 @@ export async function updateUserRole(id: Id, role: Role): Promise<{ id: Id; role
   return (await apiClient.patch(`/admin/users/${id}/role`, { role })).data
 }
 
-export async function updateUserBalance(id: Id, balance: number): Promise<{ id: Id; balance: number }> {
-  return (await apiClient.patch(`/admin/users/${id}/balance`, undefined, { params: { balance } })).data
+/** Set a user's balance; `expected` is the balance shown, which the service requires to be still current (409 otherwise). */
+export async function updateUserBalance(
+  id: Id,
+  balance: number,
+  expected: number,
+): Promise<{ id: Id; balance: number }> {
+  const params = { balance, expected_balance: expected }
+  return (await apiClient.patch(`/admin/users/${id}/balance`, undefined, { params })).data
 }
 
 export async function setUserBlock(id: Id, blocked: boolean): Promise<{ id: Id; is_blocked: boolean }> {

@@ -20,6 +20,14 @@ export async function chargeWallet(
   return (await apiClient.post('/wallet/charge', { amount })).data
 }
 
-export async function verifyPayment(authority: string): Promise<unknown> {
+/** How a charge stands: "pending" until its payment page is settled, then "paid", "cancelled", "failed" or "expired". */
+export interface ChargeVerification {
+  status: string
+  success: boolean
+  amount: number
+  balance: number
+}
+
+export async function verifyPayment(authority: string): Promise<ChargeVerification> {
   return (await apiClient.post('/wallet/verify', { authority })).data
 }

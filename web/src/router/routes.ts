@@ -25,7 +25,12 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/',
     name: routeNames.landing,
-    component: () => withCatalogueSection('pages', import('@/views/public/LandingView.vue')),
+    // The landing page also offers the app downloads, whose texts are the account section's.
+    component: () =>
+      withCatalogueSection(
+        'pages',
+        withCatalogueSection('account', import('@/views/public/LandingView.vue')),
+      ),
     meta: { guest: true, title: 'home' },
   },
   // The desktop window opens the entry file by name.

@@ -36,3 +36,51 @@ export async function runAction<T, F>(
     state.loading = false
   }
 }
+
+/** A store whose list loads report their own failure beside the shared one. */
+export interface ListState extends ActionState {
+  /** Why the last list load failed; null once a load succeeds. */
+  listError: string | null
+}
+
+/**
+ * Numbers the loads of one list: each call hands out a check that stays true
+ * only while no later load has started.
+ *   const bookLoads = newestOnly(); const isNewest = bookLoads()
+ */
+export function newestOnly(): () => () => boolean {
+  let latest = 0
+  return () => {
+    const mine = ++latest
+    return () => mine === latest
+  }
+}
+
+/**
+ * A list load in the action frame whose answer, or failure, is applied only
+ * while it is the newest: a slow answer to an older search never replaces the
+ * list of a newer one, nor ends its busy state.
+ */
+export async function loadList<T>(
+  state: ListState,
+  isNewest: () => boolean,
+  request: () => Promise<T>,
+  apply: (answer: T) => void,
+  failureText: (error: unknown) => string,
+  logAs: string,
+): Promise<void> {
+  state.loading = true
+  state.error = null
+  try {
+    const answer = await request()
+    if (!isNewest()) return
+    apply(answer)
+    state.listError = null
+  } catch (error) {
+    if (!isNewest()) return
+    console.error(`[Admin] ${logAs} error:`, error)
+    state.error = state.listError = failureText(error)
+  } finally {
+    if (isNewest()) state.loading = false
+  }
+}

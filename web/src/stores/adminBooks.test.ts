@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakeHttp } from '@/api/testing'
+import { fakeHttp, fakeService } from '@/api/testing'
 import type { BookRecord } from '@/api/types'
 import { aBook } from '@/testing/records'
 import { freshStoresForEachTest } from '@/testing/session'
@@ -31,6 +31,22 @@ describe('list loading', () => {
     await books.fetchBooks()
     expect(books.books.map((entry) => entry.id)).toEqual(ids)
     expect(books.bookCount).toBe(total)
+  })
+
+  it('takes only the newest search: a failure of an earlier one arriving late changes nothing', async () => {
+    let failFirst: (value: { status: number; data: unknown }) => void = () => {}
+    fakeService({
+      'GET /admin/books': ({ params }) =>
+        (params as { search?: string }).search === 'ana'
+          ? new Promise((resolve) => (failFirst = resolve))
+          : page(book('7')),
+    })
+    const books = useAdminBooksStore()
+    const first = books.fetchBooks('ana')
+    await books.fetchBooks('anatomy')
+    failFirst({ status: 500, data: { detail: 'Too slow' } })
+    await first
+    expect([books.books.map((entry) => entry.id), books.error, books.listError]).toEqual([['7'], null, null])
   })
 
   it('keeps the list on failure and shows the detail text, else the fallback', async () => {

@@ -1,12 +1,15 @@
 // The console's book list: the books of the last search with the service's
 // total, their creation, changes and deletion, and the books that uploads send
-// back. One busy flag and error text for the book screen, uploads included.
+// back. One busy flag and error text for the book screen, uploads included;
+// only the newest search's answer is taken.
 //   const books = useAdminBooksStore(); await books.fetchBooks('anatomy'); books.bookCount
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import type { BookRecord, BookRequestBody, Id } from '@/api/types'
 import { normaliseList } from '@/domain/admin/listAnswers'
-import { runAction, serviceTextOr } from './adminAction'
+import { loadList, newestOnly, runAction, serviceTextOr } from './adminAction'
+
+const bookLoads = newestOnly()
 
 export const useAdminBooksStore = defineStore('adminBooks', {
   state: () => ({
@@ -14,6 +17,8 @@ export const useAdminBooksStore = defineStore('adminBooks', {
     totalBooks: 0,
     loading: false,
     error: null as string | null,
+    /** Why the last list load failed, so the screen never takes a failure for an empty list. */
+    listError: null as string | null,
   }),
 
   getters: {
@@ -23,16 +28,16 @@ export const useAdminBooksStore = defineStore('adminBooks', {
 
   actions: {
     async fetchBooks(search: string | null = null): Promise<void> {
-      await runAction(
+      await loadList(
         this,
-        async () => {
-          const answer = await adminApi.listBooks(search || null)
+        bookLoads(),
+        () => adminApi.listBooks(search || null),
+        (answer) => {
           const { items, total } = normaliseList<(typeof this.books)[number]>(answer, 'books')
           this.books = items
           this.totalBooks = total
         },
         serviceTextOr('errors.failedToLoadBooks'),
-        undefined,
         'fetchBooks',
       )
     },

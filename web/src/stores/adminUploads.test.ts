@@ -119,7 +119,14 @@ describe('uploads', () => {
       { status: 422, data: { detail: [{ msg: 'not an image' }, 'empty'] } },
       'not an image, empty',
     ],
-    ['no detail', { networkError: true }, 'Network Error'],
+    ['an empty reason list', { status: 422, data: { detail: [] } }, 'Failed to upload cover'],
+    [
+      'reasons without a text',
+      { status: 422, data: { detail: [{}, { msg: ' ' }] } },
+      'Failed to upload cover',
+    ],
+    ['an answer without a detail', { status: 500, data: {} }, 'Failed to upload cover'],
+    ['no answer at all', { networkError: true }, 'Network Error'],
   ])('a cover failing with %s reads as its text and leaves the book alone', async (_case, answer, text) => {
     const { books, uploads } = await storesWith(book('1', { cover_image_url: '/media/old.jpg' }))
     fakeHttp(() => answer)

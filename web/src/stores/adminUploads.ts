@@ -6,10 +6,10 @@
 import axios from 'axios'
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
-import { errorMessage } from '@/api/client'
+import { errorDetail, errorMessage, errorStatus } from '@/api/client'
 import type { Id } from '@/api/types'
 import { t } from '@/plugins/i18n'
-import { transportMessage } from '@/domain/admin/failures'
+import { listedReasons, transportMessage } from '@/domain/admin/failures'
 import { coverChanges, type CoverAnswer } from '@/domain/admin/listAnswers'
 import { runAction, serviceTextOr } from './adminAction'
 import { useAdminBooksStore } from './adminBooks'
@@ -19,10 +19,18 @@ export type UploadKind = 'pdf' | 'cover'
 
 type PdfAnswer = Awaited<ReturnType<typeof adminApi.uploadPdf>>
 
-/** A cover's failure text: the service's text or validation messages, else the transport's message. */
+/**
+ * A cover's failure text: the service's text or validation messages; for a
+ * refusal that gives no reason (an empty list) the catalogue's message, and
+ * the transport's own message only when no answer came at all.
+ */
 function coverFailureText(error: unknown): string {
   console.error('[Admin] uploadCover error:', error)
-  return errorMessage(error, transportMessage(error) ?? t('errors.failedToUploadCover'))
+  const fallback = t('errors.failedToUploadCover')
+  const detail = errorDetail(error)
+  if (Array.isArray(detail)) return listedReasons(detail) ?? fallback
+  if (errorStatus(error) !== undefined) return errorMessage(error, fallback)
+  return errorMessage(error, transportMessage(error) ?? fallback)
 }
 
 // The running upload's cancel handle; outside the reactive state, which would wrap it.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakeHttp } from '@/api/testing'
+import { fakeHttp, fakeService } from '@/api/testing'
 import type { AdminUserRecord } from '@/api/types'
 import { aListedUser } from '@/testing/records'
 import { freshStoresForEachTest } from '@/testing/session'
@@ -22,6 +22,26 @@ describe('the user list', () => {
     expect(users.activeUsers.map((entry) => entry.id)).toEqual(['u'])
   })
 
+  it('takes only the newest search: a slower answer to an earlier one changes nothing', async () => {
+    let answerFirst: (value: { data: unknown }) => void = () => {}
+    fakeService({
+      'GET /admin/users': ({ params }) =>
+        (params as { search?: string }).search === '0912'
+          ? new Promise((resolve) => (answerFirst = resolve))
+          : { data: { users: [user('new')], total: 1 } },
+    })
+    const users = useAdminUsersStore()
+    const first = users.fetchUsers('0912')
+    await users.fetchUsers('09121')
+    answerFirst({ data: { users: [user('old')], total: 7 } })
+    await first
+    expect([users.users.map((entry) => entry.id), users.userCount, users.loading]).toEqual([
+      ['new'],
+      1,
+      false,
+    ])
+  })
+
   it('a failed load keeps the list, says why and logs it', async () => {
     const users = useAdminUsersStore()
     fakeHttp(() => ({ data: { users: [user('u')], total: 1 } }))
@@ -29,7 +49,7 @@ describe('the user list', () => {
     fakeHttp(() => ({ networkError: true }))
     await users.fetchUsers()
     expect(users.users).toHaveLength(1)
-    expect(users.error).toBe('Failed to load users')
+    expect([users.error, users.listError]).toEqual(['Failed to load users', 'Failed to load users'])
     expect(console.error).toHaveBeenCalledWith('[Admin] fetchUsers error:', expect.anything())
   })
 

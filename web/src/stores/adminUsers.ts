@@ -1,12 +1,18 @@
 // The console's user list: the users of the last search with the service's
 // total, and the role, balance, block and password changes, each of which
-// updates the listed user in place. One busy flag and error text for them all.
+// updates the listed user in place. One busy flag and error text for them all;
+// only the newest search's answer is taken. A balance is set only if it is
+// still the one the administrator saw.
 //   const users = useAdminUsersStore(); await users.fetchUsers('0912'); users.userCount
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import type { AdminUserRecord, Id, Role } from '@/api/types'
 import { normaliseList } from '@/domain/admin/listAnswers'
-import { runAction, serviceTextOr } from './adminAction'
+import { detailText, errorStatus } from '@/api/client'
+import { t } from '@/plugins/i18n'
+import { loadList, newestOnly, runAction, serviceTextOr } from './adminAction'
+
+const userLoads = newestOnly()
 
 export const useAdminUsersStore = defineStore('adminUsers', {
   state: () => ({
@@ -14,6 +20,8 @@ export const useAdminUsersStore = defineStore('adminUsers', {
     totalUsers: 0,
     loading: false,
     error: null as string | null,
+    /** Why the last list load failed, so the screen never takes a failure for an empty list. */
+    listError: null as string | null,
   }),
 
   getters: {
@@ -24,16 +32,16 @@ export const useAdminUsersStore = defineStore('adminUsers', {
 
   actions: {
     async fetchUsers(search: string | null = null): Promise<void> {
-      await runAction(
+      await loadList(
         this,
-        async () => {
-          const answer = await adminApi.listUsers(search || null)
+        userLoads(),
+        () => adminApi.listUsers(search || null),
+        (answer) => {
           const { items, total } = normaliseList<(typeof this.users)[number]>(answer, 'users')
           this.users = items
           this.totalUsers = total
         },
         serviceTextOr('errors.failedToLoadUsers'),
-        undefined,
         'fetchUsers',
       )
     },
@@ -44,6 +52,7 @@ export const useAdminUsersStore = defineStore('adminUsers', {
       request: () => Promise<unknown>,
       changes: Partial<AdminUserRecord>,
       fallbackKey: string,
+      failureText: (error: unknown) => string = serviceTextOr(fallbackKey),
     ): Promise<boolean> {
       return runAction(
         this,
@@ -53,7 +62,7 @@ export const useAdminUsersStore = defineStore('adminUsers', {
           if (user) Object.assign(user, changes)
           return true
         },
-        serviceTextOr(fallbackKey),
+        failureText,
         false,
       )
     },
@@ -67,12 +76,20 @@ export const useAdminUsersStore = defineStore('adminUsers', {
       )
     },
 
-    updateUserBalance(id: Id, balance: number): Promise<boolean> {
+    /**
+     * Set a balance, provided the stored one is still `expected` (the one the
+     * administrator saw); the service refuses with 409 when it has moved since.
+     */
+    updateUserBalance(id: Id, balance: number, expected: number): Promise<boolean> {
       return this.changeUser(
         id,
-        () => adminApi.updateUserBalance(id, balance),
+        () => adminApi.updateUserBalance(id, balance, expected),
         { balance },
         'errors.failedToUpdateBalance',
+        (error) =>
+          errorStatus(error) === 409
+            ? t('admin.balanceChanged')
+            : (detailText(error) ?? t('errors.failedToUpdateBalance')),
       )
     },
 

@@ -30,18 +30,28 @@ export const useBooksStore = defineStore('books', {
   },
 
   actions: {
-    /** Load one page of the catalogue; on failure the previous list stays and `error` says why. */
-    async fetchCatalog(page = 1, limit = 20, search?: string | null, categoryId?: Id | null): Promise<void> {
+    /**
+     * Load one page of the catalogue; on failure the previous list stays and
+     * `error` says why. Resolves false when this load failed.
+     */
+    async fetchCatalog(
+      page = 1,
+      limit = 20,
+      search?: string | null,
+      categoryId?: Id | null,
+    ): Promise<boolean> {
       const request = ++catalogLoad
       this.loading = true
       try {
         const answer = await booksApi.listBooks(page, limit, search, categoryId)
-        if (request !== catalogLoad) return
+        if (request !== catalogLoad) return true
         this.catalog = Array.isArray(answer?.books) ? answer.books : []
         this.total = typeof answer?.total === 'number' ? answer.total : this.catalog.length
         this.error = null
+        return true
       } catch (failure) {
         if (request === catalogLoad) this.error = errorMessage(failure, t('errors.failedToLoadBooks'))
+        return false
       } finally {
         if (request === catalogLoad) this.loading = false
       }

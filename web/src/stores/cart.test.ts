@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
+import * as booksApi from '@/api/books'
 import * as cartApi from '@/api/cart'
+import * as packagesApi from '@/api/packages'
 import type { BookRecord, CheckoutAnswer, Id, PackageRecord } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
 import { aBook, aPackage, aUser } from '@/testing/records'
@@ -8,7 +10,11 @@ import { useBooksStore } from './books'
 import { CART_KEY_PREFIX, parseStoredCart, useCartStore, type CartItem } from './cart'
 
 vi.mock('@/api/cart', () => ({ checkout: vi.fn() }))
+vi.mock('@/api/books', () => ({ getBook: vi.fn(), getMyLibrary: vi.fn() }))
+vi.mock('@/api/packages', () => ({ getPackage: vi.fn() }))
 const checkout = vi.mocked(cartApi.checkout)
+const getBook = vi.mocked(booksApi.getBook)
+const getPackage = vi.mocked(packagesApi.getPackage)
 
 const book = (id: string, fields: Partial<BookRecord> = {}) =>
   aBook({ id, cover_image_url: '/c.jpg', ...fields })
@@ -35,6 +41,8 @@ beforeEach(() => {
   freshPinia()
   setI18nLocale('en')
   checkout.mockReset()
+  getBook.mockReset()
+  getPackage.mockReset()
 })
 
 describe('parseStoredCart', () => {
@@ -289,5 +297,87 @@ describe('cart checkout', () => {
     const cart = signedInCart()
     expect(await cart.checkout()).toBeNull()
     expect([cart.error, cart.loading, checkout.mock.calls.length]).toEqual(['Your basket is empty', false, 0])
+  })
+})
+
+describe('cart against the catalogue', () => {
+  /** A basket of book 1 (1,000,000) and package 9 (2,000,000), as added earlier. */
+  function basketOfTwo() {
+    const cart = signedInCart()
+    cart.add(book('1', { title: 'Atlas', price: 1_000_000 }))
+    cart.addPackage(pack('9', { price: 2_000_000 }))
+    return cart
+  }
+  const keys = (cart: ReturnType<typeof useCartStore>) => cart.items.map((item) => `${item.type}:${item.id}`)
+
+  it.each<[string, () => void, 'same' | 'changed', string[], number, string[]]>([
+    ['nothing changed', () => {}, 'same', ['book:1', 'package:9'], 3_000_000, []],
+    [
+      'a price raised since it was added',
+      () => getBook.mockResolvedValue(book('1', { title: 'Atlas', price: 1_400_000 })),
+      'changed',
+      ['book:1', 'package:9'],
+      3_400_000,
+      [],
+    ],
+    [
+      'a book withdrawn from the store',
+      () => getBook.mockRejectedValue(failure(404, { detail: 'Book not found' })),
+      'changed',
+      ['book:1', 'package:9'],
+      2_000_000,
+      ['book:1'],
+    ],
+    [
+      'a book now sold only in packages',
+      () => getBook.mockResolvedValue(book('1', { price: 1_000_000, sale_mode: 'package_only' })),
+      'changed',
+      ['book:1', 'package:9'],
+      2_000_000,
+      ['book:1'],
+    ],
+    [
+      'a package bought elsewhere meanwhile',
+      () => getPackage.mockResolvedValue(pack('9', { price: 2_000_000, owned: true })),
+      'changed',
+      ['book:1'],
+      1_000_000,
+      [],
+    ],
+  ])('looks every item up again: %s', async (_case, arrange, outcome, left, total, unavailable) => {
+    const cart = basketOfTwo()
+    getBook.mockResolvedValue(book('1', { title: 'Atlas', price: 1_000_000 }))
+    getPackage.mockResolvedValue(pack('9', { price: 2_000_000 }))
+    arrange()
+    expect(await cart.refreshItems()).toBe(outcome)
+    expect([keys(cart), cart.total]).toEqual([left, total])
+    expect(cart.items.filter((item) => cart.isUnavailable(item)).map((item) => item.id)).toEqual(
+      unavailable.map((key) => key.split(':')[1]),
+    )
+    expect(stored(7).map((item: CartItem) => item.price)).toEqual(cart.items.map((item) => item.price))
+  })
+
+  it('changes nothing when an item cannot be looked up, and says why', async () => {
+    const cart = basketOfTwo()
+    getBook.mockResolvedValue(book('1', { price: 5 }))
+    getPackage.mockRejectedValue(new Error('Network Error'))
+    expect(await cart.refreshItems()).toEqual({
+      failure: 'Could not check your basket against the store. Try again.',
+    })
+    expect(cart.items.map((item) => item.price)).toEqual([1_000_000, 2_000_000])
+  })
+
+  it('checks out only what can be bought, and names a missing item by its title', async () => {
+    const cart = basketOfTwo()
+    cart.add(book('2', { title: 'Gone Book', price: 500_000 }))
+    cart.markUnavailable({ type: 'book', id: '1' })
+    checkout.mockRejectedValueOnce(failure(404, { detail: 'Book 2 not found' }))
+    expect(await cart.checkout()).toBeNull()
+    expect(checkout).toHaveBeenCalledWith({ book_ids: ['2'], package_ids: ['9'] })
+    expect(cart.error).toBe('“Gone Book” is no longer available')
+    expect(cart.items.filter((item) => cart.isUnavailable(item)).map((item) => item.id)).toEqual(['1', '2'])
+
+    cart.remove('2')
+    expect([cart.isUnavailable({ type: 'book', id: '2' }), cart.total]).toEqual([false, 2_000_000])
   })
 })

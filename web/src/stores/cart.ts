@@ -1,29 +1,33 @@
 // The basket: books and packages to buy at once from the wallet. It belongs to
 // the signed-in user and is kept in local storage under a key with their id, so
 // it survives restarts and every user finds their own basket after signing in.
+// Prices are copied when an item is added; `refreshItems` brings them up to
+// date from the catalogue, and items that can no longer be bought are marked
+// and left out of the total and the checkout.
 //   const cart = useCartStore(); cart.initForUser(); const outcome = cart.add(book)
 import { defineStore } from 'pinia'
+import * as booksApi from '@/api/books'
 import * as cartApi from '@/api/cart'
-import { detailText, errorStatus } from '@/api/client'
+import { detailText, errorDetail, errorMessage, errorStatus } from '@/api/client'
+import * as packagesApi from '@/api/packages'
 import type { BookRecord, CheckoutAnswer, Id, PackageRecord } from '@/api/types'
 import { readLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
 import { useAuthStore } from '@/stores/auth'
 import { useBooksStore } from '@/stores/books'
 import type { ItemType } from '@/domain/books/catalog'
+import {
+  itemKey,
+  missingItemOf,
+  refreshBasket,
+  type CartItem,
+  type ItemLookup,
+} from '@/domain/cart/basketRefresh'
+
+export type { CartItem }
 
 /** Local storage key prefix; the user's id follows. */
 export const CART_KEY_PREFIX = 'quillmere_cart_'
-
-export interface CartItem {
-  type: ItemType
-  id: Id
-  title: string
-  price: number
-  cover_image_sm: string | null
-  cover_image_url: string | null
-  book_count: number
-}
 
 export type AddRefusal = 'auth' | 'invalid' | 'package_only' | 'owned' | 'duplicate'
 
@@ -44,6 +48,19 @@ type CartPackage = Pick<PackageRecord, 'id' | 'title' | 'price'> &
   Partial<Pick<PackageRecord, 'cover_image_url' | 'book_count'>>
 
 export type CheckoutResult = CheckoutAnswer | { insufficient: true } | null
+
+/** How the basket compares with the catalogue now: as it was, changed, or not checked (with why). */
+export type RefreshOutcome = 'same' | 'changed' | { failure: string }
+
+async function lookUp(item: CartItem): Promise<ItemLookup> {
+  try {
+    const record =
+      item.type === 'package' ? await packagesApi.getPackage(item.id) : await booksApi.getBook(item.id)
+    return { record }
+  } catch (failure) {
+    return errorStatus(failure) === 404 ? { missing: true } : { failure }
+  }
+}
 
 function toNumber(value: unknown): number {
   const n = typeof value === 'string' && !value.trim() ? NaN : Number(value)
@@ -98,13 +115,26 @@ export const useCartStore = defineStore('cart', {
     pulseId: 0,
     /** Whose basket `items` is; an addition for someone else reloads first. */
     ownerId: null as Id | null,
+    /** Keys (type and id) of the items that can no longer be bought. */
+    unavailable: [] as string[],
   }),
 
   getters: {
     count: (state): number => state.items.length,
     bookIds: (state): Id[] => state.items.filter((item) => item.type === 'book').map((item) => item.id),
     packageIds: (state): Id[] => state.items.filter((item) => item.type === 'package').map((item) => item.id),
-    total: (state): number => state.items.reduce((sum, item) => sum + toNumber(item.price), 0),
+    isUnavailable:
+      (state) =>
+      (item: Pick<CartItem, 'type' | 'id'>): boolean =>
+        state.unavailable.includes(itemKey(item.type, item.id)),
+    /** The items a checkout buys: all but the ones that can no longer be bought. */
+    payable(state): CartItem[] {
+      return state.items.filter((item) => !state.unavailable.includes(itemKey(item.type, item.id)))
+    },
+    /** What a checkout costs: the prices of the payable items. */
+    total(): number {
+      return this.payable.reduce((sum, item) => sum + toNumber(item.price), 0)
+    },
     has:
       (state) =>
       (id: Id, type: ItemType = 'book'): boolean =>
@@ -117,6 +147,7 @@ export const useCartStore = defineStore('cart', {
       const userId = signedInUserId()
       this.ownerId = userId
       this.items = userId === null ? [] : parseStoredCart(readLocal(CART_KEY_PREFIX + userId))
+      this.unavailable = []
     },
 
     _persist(): void {
@@ -185,12 +216,45 @@ export const useCartStore = defineStore('cart', {
 
     remove(id: Id, type: ItemType = 'book'): void {
       this.items = this.items.filter((item) => !(item.type === type && item.id === id))
+      this.unavailable = this.unavailable.filter((key) => key !== itemKey(type, id))
       this._persist()
     },
 
     clear(): void {
       this.items = []
+      this.unavailable = []
       this._persist()
+    },
+
+    /**
+     * Look every item up in the catalogue again: today's titles and prices
+     * replace the copies, items gone or sold only in packages are marked,
+     * items the user owns by now leave. Nothing changes when an item cannot be
+     * looked up (the failure's text is answered instead).
+     */
+    async refreshItems(): Promise<RefreshOutcome> {
+      const before = [...this.items]
+      if (!before.length) return 'same'
+      const lookups = await Promise.all(before.map(lookUp))
+      const fresh = refreshBasket(before, lookups, this.unavailable)
+      if (fresh.failure) return { failure: errorMessage(fresh.failure, t('cart.checkFailed')) }
+      // Items added or removed while the lookups ran stay as they are now.
+      const byKey = new Map(fresh.items.map((item) => [itemKey(item.type, item.id), item]))
+      const looked = new Set(before.map((item) => itemKey(item.type, item.id)))
+      this.items = this.items.flatMap((item) => {
+        const key = itemKey(item.type, item.id)
+        if (!looked.has(key)) return [item]
+        return byKey.has(key) ? [byKey.get(key)!] : []
+      })
+      this.unavailable = fresh.unavailable
+      this._persist()
+      return fresh.changed ? 'changed' : 'same'
+    },
+
+    /** Mark an item that can no longer be bought. */
+    markUnavailable(item: Pick<CartItem, 'type' | 'id'>): void {
+      const key = itemKey(item.type, item.id)
+      if (!this.unavailable.includes(key)) this.unavailable.push(key)
     },
 
     /** Take a book out when it is in the basket, else add it. */
@@ -213,10 +277,11 @@ export const useCartStore = defineStore('cart', {
       this.loading = true
       this.error = null
       try {
-        const book_ids = this.bookIds
-        const package_ids = this.packageIds
+        const payable = this.payable
+        const book_ids = payable.filter((item) => item.type === 'book').map((item) => item.id)
+        const package_ids = payable.filter((item) => item.type === 'package').map((item) => item.id)
         if (!book_ids.length && !package_ids.length) {
-          this.error = t('cart.empty')
+          this.error = t(this.items.length ? 'cart.nothingAvailable' : 'cart.empty')
           return null
         }
         const answer = await cartApi.checkout({ book_ids, package_ids })
@@ -233,7 +298,12 @@ export const useCartStore = defineStore('cart', {
         this.lastMessage = t('cart.checkoutSuccess', { count })
         return answer
       } catch (failure) {
-        this.error = detailText(failure) ?? t('cart.checkoutFailed')
+        // The service names a missing item by its id only: say which one it is.
+        const missing = errorStatus(failure) === 404 ? missingItemOf(errorDetail(failure), this.items) : null
+        if (missing) this.markUnavailable(missing)
+        this.error = missing
+          ? t('cart.itemUnavailable', { title: missing.title })
+          : (detailText(failure) ?? t('cart.checkoutFailed'))
         return errorStatus(failure) === 402 ? { insufficient: true } : null
       } finally {
         this.loading = false

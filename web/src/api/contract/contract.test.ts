@@ -181,7 +181,8 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
 
     it('charges the wallet, buys and checks out, and reads the library', async () => {
       actAs('admin')
-      await admin.updateUserBalance(signedIn.customer!.user.id, 50_000_000)
+      const customer = await admin.getUser(signedIn.customer!.user.id)
+      await admin.updateUserBalance(customer.id, 50_000_000, customer.balance)
       actAs('customer')
       const balance = await call(() => wallet.getBalance())
       expect(balance.sent).toEqual(['GET /wallet/balance'])
@@ -302,7 +303,7 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
       expect(user.sent).toEqual([`GET /admin/users/${customerId}`])
       expectShape(user.answer, shapes.ADMIN_USER, 'one user')
 
-      const balance = await call(() => admin.updateUserBalance(customerId, 123))
+      const balance = await call(() => admin.updateUserBalance(customerId, 123, user.answer.balance))
       expect(balance.sent).toEqual(
         [`PATCH /admin/users/${customerId}/balance?balance=123`].map((s) => s.split('?')[0]),
       )

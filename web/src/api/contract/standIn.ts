@@ -72,6 +72,8 @@ export async function startStandIn(): Promise<StandIn> {
       '1000',
       '--admin-phone',
       ADMIN_PHONE,
+      // Charges need the test payment page, which the service serves only when asked to.
+      '--sandbox-payments',
     ],
     { stdio: ['ignore', 'ignore', 'inherit'] },
   )

@@ -10,13 +10,14 @@ const people: NamedRef[] = [
   { id: 3, name: 'Sarah Lee' },
 ]
 
-function mountInput(excluded: (entry: NamedRef) => boolean = () => false) {
+function mountInput(excluded: (entry: NamedRef) => boolean = () => false, attachTo?: HTMLElement) {
   const search = vi.fn(async (query: string) =>
     people.filter((person) => person.name.toLowerCase().includes(query.toLowerCase())),
   )
   const wrapper = mount(NameAutocomplete, {
     props: { search, excluded, noMatchHint: 'No match' },
     global: testGlobals(),
+    attachTo,
   })
   return { wrapper, search, input: wrapper.get('input') }
 }
@@ -88,6 +89,40 @@ describe('NameAutocomplete', () => {
     await input.trigger('keydown', { key: 'Enter' })
     expect(wrapper.emitted('select')).toEqual([[people[2]]])
     expect(wrapper.emitted('add')).toBeUndefined()
+  })
+
+  it.each([
+    ['Enter', (input: ReturnType<typeof mountInput>['input']) => input.trigger('keydown', { key: 'Enter' })],
+    [
+      'Add',
+      (_input: ReturnType<typeof mountInput>['input'], wrapper: ReturnType<typeof mountInput>['wrapper']) =>
+        wrapper.get('button').trigger('click'),
+    ],
+  ])('%s adds the typed name over a first suggestion that was highlighted by itself', async (_key, press) => {
+    const { wrapper, input } = mountInput()
+    await type(input, 'Sara')
+    expect(highlighted(wrapper)).toBe('Sara Ahmadi')
+    await press(input, wrapper)
+    expect(wrapper.emitted('select')).toBeUndefined()
+    expect(wrapper.emitted('add')).toEqual([['Sara']])
+  })
+
+  it('Escape closes the suggestions and nothing around them hears it', async () => {
+    const around = vi.fn()
+    window.addEventListener('keydown', around)
+    try {
+      const { wrapper, input } = mountInput(undefined, document.body)
+      await type(input, 'sar')
+      const list = wrapper.get('[role="listbox"]').element as HTMLElement
+      expect(list.style.display).toBe('')
+      input.element.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
+      await flushPromises()
+      expect(list.style.display).toBe('none')
+      expect(around).not.toHaveBeenCalled()
+      wrapper.unmount()
+    } finally {
+      window.removeEventListener('keydown', around)
+    }
   })
 
   it('adds typed text that matches nothing, shows the no-match hint, and ignores blanks', async () => {

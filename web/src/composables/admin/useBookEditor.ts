@@ -1,10 +1,11 @@
 // The book form's state and its operations: opening for a new or an existing
 // book, choosing the PDF and cover, tags and credited names, and the save
 // sequence (book, then PDF, then cover) that stops at the first failure and
-// leaves the form open with its values.
+// leaves the form open with its values. A cover still being compressed when
+// Save is pressed is waited for, so it is never dropped.
 //   const editor = useBookEditor({ reload, notify }); editor.openNew(); await editor.save()
 import { computed, inject, provide, reactive, ref, shallowRef, type InjectionKey } from 'vue'
-import { createTag, searchTags } from '@/api/admin'
+import { createTag, listTags } from '@/api/admin'
 import type { BookRecord, NamedRef } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { useAdminBooksStore } from '@/stores/adminBooks'
@@ -18,7 +19,7 @@ import {
   normalisedName,
   oversizedPdf,
 } from '@/domain/admin/bookForm'
-import { compressCover } from '@/domain/admin/coverCompression'
+import { useCoverPick } from '@/composables/admin/useCoverPick'
 
 export interface BookEditorLinks {
   /** Load the book list again with the current search. */
@@ -49,7 +50,8 @@ export function useBookEditor(links: BookEditorLinks) {
   const roleInputs = reactive(emptyRoleInputs())
   const chosenPdf = shallowRef<File | null>(null)
   const pdfError = ref('')
-  const chosenCover = shallowRef<File | null>(null)
+  const cover = useCoverPick((file) => (form.cover_url = file.name))
+  const chosenCover = cover.chosen
   const saving = ref(false)
 
   const uploading = computed(() => uploads.uploadPhase !== 'idle')
@@ -62,7 +64,7 @@ export function useBookEditor(links: BookEditorLinks) {
     Object.assign(roleInputs, emptyRoleInputs())
     chosenPdf.value = null
     pdfError.value = ''
-    chosenCover.value = null
+    cover.clear()
   }
 
   function openNew(): void {
@@ -97,11 +99,9 @@ export function useBookEditor(links: BookEditorLinks) {
     return true
   }
 
-  async function chooseCover(file: File | null): Promise<void> {
-    if (!file) return
-    const cover = await compressCover(file)
-    chosenCover.value = cover
-    form.cover_url = cover.name
+  /** Take a picked cover once it is compressed; only the latest pick counts. */
+  function chooseCover(file: File | null): Promise<void> {
+    return cover.pick(file)
   }
 
   function addName(role: ContributorRole, name: string): void {
@@ -127,7 +127,11 @@ export function useBookEditor(links: BookEditorLinks) {
     tagInput.value = ''
   }
 
-  /** Create a tag for a typed name; when creating fails, an existing tag of that name is taken. */
+  /**
+   * Create a tag for a typed name; when creating fails, the existing tag of
+   * exactly that name is taken (looked up in the whole list: a search's first
+   * hits may all be longer names containing it).
+   */
   async function addTag(text: string): Promise<void> {
     const name = text.trim()
     if (!name) return
@@ -138,8 +142,8 @@ export function useBookEditor(links: BookEditorLinks) {
       selectTag({ id: created.id, name: created.name })
     } catch {
       try {
-        const hits = await searchTags(name, 5)
-        selectTag(hits.find((hit) => normalisedName(hit.name) === normalisedName(name)))
+        const tags = await listTags()
+        selectTag(tags.find((tag) => normalisedName(tag.name) === normalisedName(name)))
       } catch {
         // Neither created nor found: the tag is simply not added.
       }
@@ -151,6 +155,8 @@ export function useBookEditor(links: BookEditorLinks) {
     const wasEditing = editing.value !== null
     saving.value = true
     try {
+      // The cover chosen just before Save may still be on its way.
+      await cover.settled()
       const body = buildBookBody(form)
       const target = wasEditing
         ? await books.updateBook(editing.value!.id, body)
@@ -167,7 +173,7 @@ export function useBookEditor(links: BookEditorLinks) {
       if (chosenCover.value) {
         const answer = await uploads.uploadCover(target.id, chosenCover.value)
         if (!answer) return void (await links.reload())
-        chosenCover.value = null
+        cover.clear()
       }
       close(true)
       await links.reload()

@@ -1,6 +1,7 @@
 import { mount } from '@vue/test-utils'
-import { beforeEach, describe, expect, it } from 'vitest'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { fakeService } from '@/api/testing'
+import * as coverCompression from '@/domain/admin/coverCompression'
 import type { Id } from '@/api/types'
 import { setI18nLocale } from '@/plugins/i18n'
 import { testGlobals } from '@/testing/mount'
@@ -8,6 +9,11 @@ import { aBook, aPackage } from '@/testing/records'
 import { freshPinia } from '@/testing/session'
 import AdminPackageBooks from '@/components/admin/AdminPackageBooks.vue'
 import { usePackageScreen } from './usePackageScreen'
+
+vi.mock('@/domain/admin/coverCompression', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/domain/admin/coverCompression')>()),
+  compressCover: vi.fn(async (file: File) => file),
+}))
 
 /** The package screen's form, with the screen's texts beside it. */
 function editor() {
@@ -54,6 +60,27 @@ describe('saving a package', () => {
     expect(form.screen.success.value).toBe('Package created')
     expect(form.screen.error.value).toBe('')
     expect(form.open.value).toBe(false)
+  })
+
+  it('uploads the chosen cover as compressed, waiting for a compression still running', async () => {
+    let compressed: (file: File) => void = () => {}
+    vi.mocked(coverCompression.compressCover).mockImplementationOnce(
+      () => new Promise((resolve) => (compressed = resolve)),
+    )
+    const service = fakeService({
+      ...LISTED,
+      'POST /admin/packages': { data: aPackage({ id: '41' }) },
+      'POST /admin/packages/41/upload-cover': { data: { cover_image_url: '/media/p41.jpg' } },
+    })
+    const form = editor()
+    form.openNew()
+    form.form.title = 'Set'
+    void form.chooseCover(new File(['gif'], 'kit.gif', { type: 'image/gif' }))
+    const saved = form.save()
+    compressed(new File(['jpeg'], 'kit.jpg', { type: 'image/jpeg' }))
+    await saved
+    expect(vi.mocked(coverCompression.compressCover).mock.calls[0][0].name).toBe('kit.gif')
+    expect((service.requests[1].body as FormData).get('file')).toMatchObject({ name: 'kit.jpg' })
   })
 
   it('skips the cover when the create answer has no id', async () => {

@@ -2,12 +2,14 @@
 // (create or update, then the chosen cover) as a change of the package list
 // (see useAdminList). A package created by a save whose cover then failed is
 // kept as the package being edited, so pressing Save again updates it instead
-// of creating a second one.
+// of creating a second one. Covers are compressed as book covers are, and a
+// save waits for the one still being compressed.
 //   const editor = usePackageEditor({ change, reload, notify }); editor.openNew(); await editor.save()
 import { computed, reactive, ref, shallowRef } from 'vue'
 import { createPackage, updatePackage, uploadPackageCover } from '@/api/admin'
 import type { Id, PackageRecord, PackageRequestBody } from '@/api/types'
 import { t } from '@/plugins/i18n'
+import { useCoverPick } from '@/composables/admin/useCoverPick'
 
 function defaults() {
   return {
@@ -34,13 +36,14 @@ export function usePackageEditor(links: PackageEditorLinks) {
   const open = ref(false)
   const editing = shallowRef<PackageRecord | null>(null)
   const saving = ref(false)
-  const cover = shallowRef<File | null>(null)
+  const coverPick = useCoverPick()
+  const cover = coverPick.chosen
   const form = reactive(defaults())
 
   function openNew(): void {
     editing.value = null
     Object.assign(form, defaults())
-    cover.value = null
+    coverPick.clear()
     open.value = true
   }
 
@@ -55,7 +58,7 @@ export function usePackageEditor(links: PackageEditorLinks) {
       category_id: pack.category_id ?? pack.category?.id ?? '',
       book_ids: (pack.books ?? []).map((book) => book.id),
     })
-    cover.value = null
+    coverPick.clear()
     open.value = true
   }
 
@@ -65,11 +68,11 @@ export function usePackageEditor(links: PackageEditorLinks) {
     open.value = false
     editing.value = null
     Object.assign(form, defaults())
-    cover.value = null
+    coverPick.clear()
   }
 
-  function chooseCover(file: File | null): void {
-    cover.value = file
+  function chooseCover(file: File | null): Promise<void> {
+    return coverPick.pick(file)
   }
 
   const canSave = computed(() => !saving.value && form.title.trim() !== '')
@@ -92,6 +95,7 @@ export function usePackageEditor(links: PackageEditorLinks) {
     if (!canSave.value) return
     saving.value = true
     const saved = await links.change(async () => {
+      await coverPick.settled()
       const target = editing.value
       const record = target ? await updatePackage(target.id, body()) : await createPackage(body())
       links.notify(t(target ? 'admin.packageUpdated' : 'admin.packageCreated'))

@@ -35,6 +35,15 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers())
 
 describe('the purchase report', () => {
+  it('finds a buyer by the number as the console shows it', async () => {
+    vi.useFakeTimers()
+    const queries = purchaseList(() => page(1, 1))
+    const purchases = report()
+    purchases.search.value = '0912 555'
+    await vi.advanceTimersByTimeAsync(300)
+    expect(queries().at(-1)).toEqual({ type: 'all', page: 1, limit: 50, q: '912555' })
+  })
+
   it('pages within 1 … pages, and takes the page the answer names', async () => {
     const queries = purchaseList((params) => page(120, params.page === 2 ? 3 : Number(params.page)))
     const purchases = report()
@@ -67,13 +76,13 @@ describe('the purchase report', () => {
     const queries = purchaseList((params) => page(10, Number(params.page)))
     const purchases = report()
     purchases.page.value = 2
-    purchases.search.value = ' 0912'
+    purchases.search.value = ' Sar'
     await vi.advanceTimersByTimeAsync(200)
-    purchases.search.value = ' 09121 '
+    purchases.search.value = ' Sara '
     await vi.advanceTimersByTimeAsync(299)
     expect(queries()).toHaveLength(0)
     await vi.advanceTimersByTimeAsync(1)
-    expect(queries()).toEqual([{ type: 'all', page: 1, limit: 50, q: '09121' }])
+    expect(queries()).toEqual([{ type: 'all', page: 1, limit: 50, q: 'Sara' }])
   })
 
   it.each([

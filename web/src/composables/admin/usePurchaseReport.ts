@@ -1,6 +1,7 @@
 // The purchase report's state: one page of 50 events with the three figures,
 // the search (300 ms after the last keystroke) and the type filter, both of
-// which start again at page 1. Only the newest load may change what shows.
+// which start again at page 1. Only the newest load may change what shows. A
+// buyer's number is found as the console shows it (0912…), see phoneSearch.
 //   const report = usePurchaseReport(); onMounted(report.load); report.choose('paid')
 import { watchDebounced } from '@vueuse/core'
 import { computed, ref } from 'vue'
@@ -8,6 +9,7 @@ import { getPurchases, type PurchaseFilter } from '@/api/admin'
 import { t } from '@/plugins/i18n'
 import { useLoader } from '@/composables/useLoader'
 import { transportMessage } from '@/domain/admin/failures'
+import { phoneSearchText } from '@/domain/admin/phoneSearch'
 import { PURCHASE_PAGE_SIZE, pageRange } from '@/domain/admin/reportMath'
 
 export const PURCHASE_FILTERS: ReadonlyArray<{ value: PurchaseFilter; labelKey: string }> = [
@@ -35,7 +37,7 @@ export function usePurchaseReport() {
   const report = useLoader(
     () =>
       getPurchases({
-        q: search.value.trim() || null,
+        q: phoneSearchText(search.value) || null,
         type: filter.value,
         page: page.value,
         limit: PURCHASE_PAGE_SIZE,

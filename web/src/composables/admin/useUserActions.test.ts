@@ -50,7 +50,7 @@ describe('changes behind the confirmation', () => {
     expect(actions.confirmation.message).toBe(message)
   })
 
-  it('a cleared balance asks for 0 and sends 0, after closing the balance dialog', async () => {
+  it('a cleared balance asks for 0 and sends 0 with the balance shown, after closing the balance dialog', async () => {
     const service = fakeService({ 'PATCH /admin/users/7/balance': { data: { id: '7', balance: 0 } } })
     const actions = useUserActions()
     actions.openBalance(user({ balance: 2_500_000 }))
@@ -60,8 +60,28 @@ describe('changes behind the confirmation', () => {
     expect(actions.balance.open).toBe(false)
     expect(actions.confirmation.message).toBe('Set balance for 09121112233 to 0 Rials?')
     await actions.confirm()
-    expect(service.requests[0].params).toEqual({ balance: 0 })
+    expect(service.requests[0].params).toEqual({ balance: 0, expected_balance: 2_500_000 })
     expect(service.requests[0].body).toBeUndefined()
+  })
+
+  it.each<[string, FakeAnswer, string]>([
+    [
+      'moved since it was shown (409)',
+      { status: 409, data: { detail: 'Balance changed' } },
+      'This balance was changed elsewhere after the list was loaded. Reload the list and try again.',
+    ],
+    ['refused with a text', { status: 400, data: { detail: 'Too large' } }, 'Too large'],
+    ['refused without one', { status: 500, data: {} }, 'Failed to update balance'],
+  ])('a balance %s is not taken, and the banner says why', async (_case, answer, text) => {
+    fakeService({ 'PATCH /admin/users/7/balance': answer })
+    const users = useAdminUsersStore()
+    users.users = [user({ balance: 1_000_000 })]
+    const actions = useUserActions()
+    actions.openBalance(users.users[0])
+    actions.balance.value = 3_000_000
+    actions.saveBalance()
+    await actions.confirm()
+    expect([users.users[0].balance, users.error]).toEqual([1_000_000, text])
   })
 })
 

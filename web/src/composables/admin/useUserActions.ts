@@ -28,7 +28,13 @@ export function useUserActions() {
     icon: DEFAULT_ICON,
     action: null as (() => Promise<unknown>) | null,
   })
-  const balance = reactive({ open: false, user: null as User | null, value: 0 as number | string })
+  /** `shown` is the balance the dialog opened with: the service sets the new one only if it is still that. */
+  const balance = reactive({
+    open: false,
+    user: null as User | null,
+    value: 0 as number | string,
+    shown: 0,
+  })
   const password = reactive({
     open: false,
     user: null as User | null,
@@ -101,7 +107,8 @@ export function useUserActions() {
 
   function openBalance(user: User): void {
     closeDialogs()
-    Object.assign(balance, { open: true, user, value: user.balance ?? 0 })
+    const shown = user.balance ?? 0
+    Object.assign(balance, { open: true, user, value: shown, shown })
   }
 
   function saveBalance(): void {
@@ -109,11 +116,12 @@ export function useUserActions() {
     if (!user) return
     // A blank field counts as 0, in the question and in the request alike.
     const amount = Number(balance.value) || 0
+    const shown = balance.shown
     ask(
       t('admin.confirmBalance'),
       t('admin.confirmBalanceMessage', { email: identityLabel(user), amount: formatGrouped(amount) }),
       'mdi:wallet-outline',
-      () => users.updateUserBalance(user.id, amount),
+      () => users.updateUserBalance(user.id, amount, shown),
     )
   }
 

@@ -1,6 +1,9 @@
 // Buying from the wallet, the one way the book, package and basket screens do
 // it: compare the balance, ask to charge the wallet or to confirm, buy through
 // the item's store or API call, then fetch the balance and the library again.
+// A balance that was never loaded is fetched first, never taken as 0. The
+// basket's items are looked up again before asking and again before buying:
+// when a price or availability changed, the user is asked again (`changed`).
 // The screens render the confirmation and the charge dialog from its state.
 //   const { confirming, charging, amount, start, confirm } = usePurchase(() => ({ type: 'book', id, price }))
 //   <ConfirmDialog v-if="confirming" v-model="confirming" @confirm="confirm" />
@@ -18,8 +21,11 @@ import { useWalletStore } from '@/stores/wallet'
 export type PurchaseTarget =
   { type: 'book'; id: Id; price: number } | { type: 'package'; id: Id; price: number } | { type: 'basket' }
 
-/** How a confirmation ended: bought, sent to charge the wallet, refused, or ignored while one runs. */
-export type PurchaseOutcome = 'bought' | 'charge' | 'failed' | 'busy'
+/**
+ * How a confirmation ended: bought, sent to charge the wallet, refused, asked
+ * again because the basket changed, or ignored while one runs.
+ */
+export type PurchaseOutcome = 'bought' | 'charge' | 'failed' | 'changed' | 'busy'
 
 export interface PurchaseOptions {
   /** Called once the item is bought, before the balance and library are fetched again. */
@@ -41,6 +47,8 @@ interface Plan {
   freshBalance: boolean
   /** Forget what the previous attempt left behind. */
   reset(): void
+  /** Bring what is bought up to date with the catalogue; absent when nothing can go stale. */
+  verify?(): Promise<'same' | 'changed' | { failure: string }>
   buy(): Promise<Attempt>
   refresh(): Promise<unknown>
 }
@@ -56,7 +64,11 @@ function planFor(target: PurchaseTarget, { books, cart, wallet }: Shop): Plan {
           (await books.purchase(target.id))
             ? { bought: true }
             : { failure: books.error ?? t('errors.purchaseFailed') },
-        refresh: () => wallet.fetchBalance(),
+        async refresh() {
+          // Bought: it has no place in the basket any more.
+          cart.remove(target.id, 'book')
+          await wallet.fetchBalance()
+        },
       }
     case 'package':
       return {
@@ -81,6 +93,7 @@ function planFor(target: PurchaseTarget, { books, cart, wallet }: Shop): Plan {
       return {
         freshBalance: false,
         reset: () => (cart.error = null),
+        verify: () => cart.refreshItems(),
         async buy() {
           const answer = await cart.checkout()
           if (answer && 'insufficient' in answer) return { insufficient: true }
@@ -101,14 +114,39 @@ export function usePurchase(target: MaybeRefOrGetter<PurchaseTarget>, options: P
   /** The outcome to show: a success or why the purchase failed (`failed`). */
   const message = ref<string | null>(null)
   const failed = ref(false)
+  /** The basket differed from the catalogue at the last check: its new total is being asked about. */
+  const changed = ref(false)
 
   /** What the purchase costs, and so what the charge dialog asks to cover. */
   const amount = computed(() => {
     const item = toValue(target)
     return item.type === 'basket' ? shop.cart.total : item.price
   })
-  const balanceShort = () => shop.wallet.balance < amount.value
   const plan = () => planFor(toValue(target), shop)
+
+  /** Whether the balance is short, fetching it first when it is not known (or `fresh` asks for it); null when it cannot be had. */
+  async function balanceShort(fresh: boolean): Promise<boolean | null> {
+    const { wallet } = shop
+    if ((fresh || wallet.balance === null) && !(await wallet.fetchBalance())) return null
+    return wallet.balance === null ? null : wallet.balance < amount.value
+  }
+
+  function balanceUnknown(): 'failed' {
+    show(shop.wallet.balanceError ?? t('wallet.failedToLoadBalance'), true)
+    return 'failed'
+  }
+
+  /** Bring the items up to date; false (with the failure shown) when they could not be checked. */
+  async function verified(current: Plan): Promise<boolean> {
+    if (!current.verify) return true
+    const outcome = await current.verify()
+    if (typeof outcome === 'object') {
+      show(outcome.failure, true)
+      return false
+    }
+    if (outcome === 'changed') changed.value = true
+    return true
+  }
 
   function show(text: string | null, isFailure = false): void {
     message.value = text
@@ -121,15 +159,29 @@ export function usePurchase(target: MaybeRefOrGetter<PurchaseTarget>, options: P
   }
 
   /**
-   * The buy button: the charge dialog when the balance on hand is short, else the
+   * The buy button: the charge dialog when the balance is short, else the
    * confirmation (a package's balance is only compared once it is confirmed).
    */
-  function start(): void {
+  async function start(): Promise<void> {
+    if (purchasing.value) return
     const current = plan()
     current.reset()
     show(null)
-    if (!current.freshBalance && balanceShort()) openCharge()
-    else confirming.value = true
+    changed.value = false
+    purchasing.value = true
+    try {
+      if (!(await verified(current))) return
+      if (current.freshBalance) {
+        confirming.value = true
+        return
+      }
+      const short = await balanceShort(false)
+      if (short === null) balanceUnknown()
+      else if (short) openCharge()
+      else confirming.value = true
+    } finally {
+      purchasing.value = false
+    }
   }
 
   /** The confirmation: buy, then fetch the balance and the library again. Ignored while one runs. */
@@ -138,9 +190,17 @@ export function usePurchase(target: MaybeRefOrGetter<PurchaseTarget>, options: P
     purchasing.value = true
     try {
       const current = plan()
+      changed.value = false
+      if (!(await verified(current))) return 'failed'
+      // What was confirmed is no longer what would be bought: ask again with the new total.
+      if (changed.value) {
+        confirming.value = true
+        return 'changed'
+      }
       if (current.freshBalance) {
-        await shop.wallet.fetchBalance()
-        if (balanceShort()) return openCharge()
+        const short = await balanceShort(true)
+        if (short === null) return balanceUnknown()
+        if (short) return openCharge()
       }
       const attempt = await current.buy()
       if ('insufficient' in attempt) return openCharge()
@@ -157,5 +217,5 @@ export function usePurchase(target: MaybeRefOrGetter<PurchaseTarget>, options: P
     }
   }
 
-  return { confirming, charging, purchasing, message, failed, amount, start, confirm }
+  return { confirming, charging, purchasing, message, failed, changed, amount, start, confirm }
 }

@@ -1,10 +1,14 @@
 // Large cover images are shrunk in the browser before upload: at most 1400
-// pixels wide, JPEG at quality 0.85. Small or non-image files go unchanged, and
-// anything that fails sends the original.
+// pixels wide, JPEG at quality 0.85. Images in a format the service does not
+// take (GIF, BMP, …) are converted the same way whatever their size. Small
+// JPEG, PNG and WebP files and non-image files go unchanged, and anything that
+// fails sends the original.
 //   const upload = await compressCover(input.files[0])
 
-/** Covers below this size are sent as chosen. */
+/** Covers below this size are sent as chosen (when the service takes their format). */
 export const COMPRESS_FROM_BYTES = 409_600
+/** The image formats the service stores; any other is converted before upload. */
+const SERVICE_IMAGE_TYPES = new Set(['image/jpeg', 'image/jpg', 'image/png', 'image/webp'])
 export const MAX_COVER_WIDTH = 1400
 const JPEG_QUALITY = 0.85
 
@@ -46,9 +50,16 @@ async function shrink(file: File): Promise<File | null> {
   }
 }
 
+/** Whether a chosen file is re-encoded before upload: large images, and images the service would refuse. */
+export function needsReencoding(file: Pick<File, 'type' | 'size'>): boolean {
+  const type = file.type.toLowerCase()
+  if (!type.startsWith('image/')) return false
+  return file.size >= COMPRESS_FROM_BYTES || !SERVICE_IMAGE_TYPES.has(type)
+}
+
 /** The file to upload for a chosen cover. */
 export async function compressCover(file: File): Promise<File> {
-  if (!file.type.startsWith('image/') || file.size < COMPRESS_FROM_BYTES) return file
+  if (!needsReencoding(file)) return file
   try {
     return (await shrink(file)) ?? file
   } catch (error) {

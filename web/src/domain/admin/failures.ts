@@ -7,3 +7,18 @@
 export function transportMessage(error: unknown): string | null {
   return error instanceof Error && error.message ? error.message : null
 }
+
+/**
+ * The reasons a validation list gives (each entry's `msg`, or the entry when it
+ * is text), joined by ", "; null when the list gives none (it is empty, or its
+ * entries carry no text).
+ */
+export function listedReasons(detail: unknown): string | null {
+  if (!Array.isArray(detail)) return null
+  const reasons = detail
+    .map((entry) => (entry && typeof entry === 'object' ? (entry as { msg?: unknown }).msg : entry))
+    .filter((reason): reason is string | number => typeof reason === 'string' || typeof reason === 'number')
+    .map((reason) => String(reason).trim())
+    .filter(Boolean)
+  return reasons.length ? reasons.join(', ') : null
+}

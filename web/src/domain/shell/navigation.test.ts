@@ -82,6 +82,8 @@ describe('titles and badges', () => {
     ['/books/12', true],
     ['/packages/3', true],
     ['/people/4', true],
+    ['/apps', true],
+    ['/apps/other', false],
     ['/books', false],
     ['/cart', false],
     ['/profile', false],

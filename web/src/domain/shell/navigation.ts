@@ -132,11 +132,12 @@ export function dashboardTitleKey(path: string): string {
 }
 
 /**
- * Whether the screen at a path heads itself with its record's name (a book, a
- * package, a person): the dashboard's page title is then plain text, so the
- * page keeps one level-one heading.
+ * Whether the screen at a path heads itself (a book, a package or a person by
+ * its name; the download screen by its title): the dashboard's page title is
+ * then plain text, so the page keeps one level-one heading.
  */
 export function screenHasOwnHeading(path: string): boolean {
+  if (path === paths.apps) return true
   return [paths.book(''), paths.package(''), paths.person('')].some((prefix) => path.startsWith(prefix))
 }
 

@@ -58,3 +58,16 @@ export function chargeLimitBroken(amount: number): 'min' | 'max' | null {
   if (amount > CHARGE_MAX) return 'max'
   return null
 }
+
+/** How a payment ended, as the wallet's banner shows it. */
+export type PaymentResult = 'success' | 'cancelled' | 'failed'
+
+/**
+ * A charge's status as the service's verification names it, read as a payment
+ * result; null while the charge still waits for the payment page ("pending").
+ */
+export function paymentResultOf(status: unknown): PaymentResult | null {
+  if (status === 'pending') return null
+  if (status === 'paid') return 'success'
+  return status === 'cancelled' ? 'cancelled' : 'failed'
+}

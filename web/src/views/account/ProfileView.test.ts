@@ -95,6 +95,19 @@ describe('ProfileView', () => {
     expect(wrapper.get('[data-testid="profile-avatar-image"]').attributes('src')).toMatch(/^blob:/)
   })
 
+  it('after a refused upload, the same picture can be chosen again', async () => {
+    api.uploadAvatar.mockRejectedValue(refusal('File too large'))
+    const { wrapper } = await openProfile()
+    const input = wrapper.get('[data-testid="avatar-input"]').element as HTMLInputElement
+    // What a browser holds after a pick; while it stays, picking the same file again changes nothing.
+    let value = 'C:\\fakepath\\me.png'
+    Object.defineProperty(input, 'value', { get: () => value, set: (next: string) => (value = next) })
+    await chooseAvatar(wrapper)
+    expect(input.value).toBe('')
+    await chooseAvatar(wrapper)
+    expect(api.uploadAvatar).toHaveBeenCalledTimes(2)
+  })
+
   it('reports an accepted avatar', async () => {
     api.uploadAvatar.mockResolvedValue({ avatar_url: '/media/avatars/7.png' } as UserRecord)
     const { wrapper, auth } = await openProfile()

@@ -4,6 +4,7 @@ import { RouterView } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
 import type { BookRecord } from '@/api/types'
+import BookCard from '@/components/store/BookCard.vue'
 import { mountScreen, routesTo, type TestUser } from '@/testing/mount'
 import { aBook, aCategory, aPackage } from '@/testing/records'
 import BookStoreView from './BookStoreView.vue'
@@ -108,5 +109,49 @@ describe('BookStoreView', () => {
     expect(empty.text()).toContain('No books available yet')
     expect(empty.text()).toContain(hint)
     expect(empty.find('button').exists()).toBe(offersAll)
+  })
+
+  it.each([
+    [
+      'a message',
+      Object.assign(new Error('down'), {
+        response: { status: 503, data: { detail: 'Catalogue is resting' } },
+      }),
+      'Catalogue is resting',
+    ],
+    ['no connection', new Error('Network Error'), 'Failed to load books'],
+  ])(
+    'a first catalogue load failing with %s shows why with Retry, not "no books"; Retry loads it',
+    async (_case, failure, text) => {
+      listBooks.mockRejectedValueOnce(failure)
+      const { wrapper } = await openStore('/books')
+      expect(wrapper.find('[data-testid="store-empty"]').exists()).toBe(false)
+      expect(wrapper.get('[data-testid="store-error"] [data-testid="load-failure-message"]').text()).toBe(
+        text,
+      )
+
+      await wrapper.get('[data-testid="store-retry"]').trigger('click')
+      await flushPromises()
+      expect(wrapper.find('[data-testid="store-error"]').exists()).toBe(false)
+      expect(cards(wrapper)).toEqual(['book:9', 'book:1', 'package:5'])
+    },
+  )
+
+  it('offers no basket button for a book sold only in packages, and shows a refusal should one come', async () => {
+    const only = book('3', { sale_mode: 'package_only' })
+    listBooks.mockResolvedValue({ books: [only], total: 1, page: 1, limit: 100 })
+    const { wrapper } = await openStore('/books', 'customer')
+    const action = wrapper.get('[data-item="book:3"] [data-testid="card-action"]')
+    expect([action.element.tagName, action.attributes('href'), action.text()]).toEqual([
+      'A',
+      '/books/3',
+      'Sold in packages',
+    ])
+    wrapper.findComponent(BookCard).vm.$emit('add-to-cart', only, 'book')
+    await flushPromises()
+    expect(wrapper.get('[data-testid="store-message"]').text()).toBe(
+      'This book is only available inside a package',
+    )
+    expect(localStorage.getItem('quillmere_cart_7')).toBeNull()
   })
 })

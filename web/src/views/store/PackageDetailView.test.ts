@@ -92,9 +92,20 @@ describe('PackageDetailView', () => {
     )
   })
 
-  it('shows the not-found state with the way back to the store', async () => {
-    await openPackage(refusal(404, 'Package not found'))
-    expect(find('package-not-found')?.textContent).toContain('No packages available yet')
+  it.each([
+    ['a missing package', refusal(404, 'Package not found'), 'Package not found'],
+    ['no connection', new Error('Network Error'), 'Failed to load package'],
+  ])('%s shows why, with Retry and the way back, and Retry loads it', async (_case, failure, text) => {
+    api.getPackage.mockRejectedValueOnce(failure)
+    await openPackage(pack())
+    expect(find('package-load-error')?.textContent).toContain(text)
+    expect(document.body.textContent).not.toContain('No packages available yet')
+    expect(find('package-load-error')?.querySelector('a')?.getAttribute('href')).toBe('/books')
+
+    find('package-retry')!.click()
+    await flushPromises()
+    expect(find('package-load-error')).toBeNull()
+    expect(find('package-title')?.textContent?.trim()).toBe('Restorative Essentials')
   })
 
   it('buying a package in the basket takes it out and marks it owned', async () => {

@@ -1,8 +1,10 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import * as walletApi from '@/api/wallet'
-import { mountScreen } from '@/testing/mount'
+import { RouterView } from 'vue-router'
+import { mountScreen, routesTo } from '@/testing/mount'
 import * as platform from '@/platform'
+import { installNativeHost, removeNativeHost } from '@/platform/testing'
 import { RETURN_AFTER_CHARGE_KEY } from '@/stores/wallet'
 import WalletView from './WalletView.vue'
 
@@ -32,7 +34,10 @@ beforeEach(() => {
   vi.clearAllMocks()
 })
 
-afterEach(() => vi.useRealTimers())
+afterEach(() => {
+  vi.useRealTimers()
+  removeNativeHost()
+})
 
 describe('WalletView opening', () => {
   it('presets the amount, stores the return path and cleans the address', async () => {
@@ -152,5 +157,144 @@ describe('WalletView charging', () => {
     expect(value()).toBe('1500001')
     await field.setValue('')
     expect(wrapper.get('[data-testid="charge-pay"]').attributes('disabled')).toBeDefined()
+  })
+})
+
+describe('WalletView failures', () => {
+  const down = (detail: unknown) => refusal(503, detail)
+
+  it.each([
+    [
+      'the balance',
+      () => api.getBalance.mockRejectedValueOnce(down('Wallet is resting')),
+      'wallet-balance-error',
+      'wallet-balance-retry',
+      'wallet-balance',
+    ],
+    [
+      'the history',
+      () => api.getTransactions.mockRejectedValueOnce(down({ code: 'x' })),
+      'wallet-history-error',
+      'wallet-history-retry',
+      'wallet-no-transactions',
+    ],
+  ])(
+    '%s failing to load shows why with Retry, never as empty, and Retry loads it',
+    async (_what, fail, errorId, retryId, shownId) => {
+      fail()
+      const { wrapper } = await openWallet('/wallet')
+      const failure = wrapper.get(`[data-testid="${errorId}"]`)
+      expect(failure.get('[data-testid="load-failure-message"]').text()).toMatch(
+        /Wallet is resting|Could not load your transactions/,
+      )
+      expect(wrapper.find(`[data-testid="${shownId}"]`).exists()).toBe(false)
+
+      await wrapper.get(`[data-testid="${retryId}"]`).trigger('click')
+      await flushPromises()
+      expect(wrapper.find(`[data-testid="${errorId}"]`).exists()).toBe(false)
+      expect(wrapper.get(`[data-testid="${shownId}"]`).text()).toMatch(/500,000|No transactions yet/)
+    },
+  )
+})
+
+describe('WalletView return path', () => {
+  const charged = (authority: string) => ({
+    payment_url: `/api/wallet/mock-pay?authority=${authority}`,
+    authority,
+    amount: 2_000_000,
+  })
+
+  it('is forgotten when the user leaves the wallet without paying', async () => {
+    const { router } = await mountScreen(RouterView, {
+      path: '/wallet?return=/cart',
+      routes: routesTo('/wallet', WalletView),
+    })
+    expect(sessionStorage.getItem(RETURN_AFTER_CHARGE_KEY)).toBe('/cart')
+    await router.push('/books/3')
+    await flushPromises()
+    expect(sessionStorage.getItem(RETURN_AFTER_CHARGE_KEY)).toBeNull()
+  })
+
+  it.each([
+    ['a visit opened with a return path keeps it for its charge', '/wallet?return=/books/4', '/books/4'],
+    ['a charge started without one forgets an older path', '/wallet', null],
+  ])('%s', async (_case, address, kept) => {
+    sessionStorage.setItem(RETURN_AFTER_CHARGE_KEY, '/cart')
+    api.chargeWallet.mockResolvedValueOnce(charged('a1'))
+    const { wrapper } = await openWallet(address)
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    expect(sessionStorage.getItem(RETURN_AFTER_CHARGE_KEY)).toBe(kept)
+  })
+
+  it('inside the native host asks how the charge ended when the window comes back, and shows it', async () => {
+    installNativeHost()
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    api.chargeWallet.mockResolvedValueOnce(charged('a7'))
+    const { wrapper, router } = await openWallet('/wallet?return=/cart')
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+
+    api.verifyPayment.mockResolvedValueOnce({
+      status: 'pending',
+      success: false,
+      amount: 2_000_000,
+      balance: 0,
+    })
+    window.dispatchEvent(new Event('focus'))
+    await flushPromises()
+    expect(wrapper.find('[data-testid^="payment-banner"]').exists()).toBe(false)
+
+    api.verifyPayment.mockResolvedValueOnce({
+      status: 'paid',
+      success: true,
+      amount: 2_000_000,
+      balance: 2_500_000,
+    })
+    api.getBalance.mockResolvedValue({ balance: 2_500_000, currency: 'IRR' })
+    document.dispatchEvent(new Event('visibilitychange'))
+    await flushPromises()
+    expect(api.verifyPayment).toHaveBeenLastCalledWith('a7')
+    expect(wrapper.find('[data-testid="payment-banner-success"]').exists()).toBe(true)
+    expect(wrapper.get('[data-testid="wallet-balance"]').text()).toContain('2,500,000')
+    vi.advanceTimersByTime(1200)
+    await flushPromises()
+    expect(router.currentRoute.value.fullPath).toBe('/cart')
+
+    // Settled: coming back again asks nothing more.
+    window.dispatchEvent(new Event('focus'))
+    await flushPromises()
+    expect(api.verifyPayment).toHaveBeenCalledTimes(2)
+  })
+
+  it.each([
+    ['cancelled', 'cancelled'],
+    ['failed', 'failed'],
+    ['expired', 'failed'],
+  ])(
+    'inside the native host a charge that ended %s shows the %s banner and stays',
+    async (status, banner) => {
+      installNativeHost()
+      api.chargeWallet.mockResolvedValueOnce(charged('a8'))
+      const { wrapper, router } = await openWallet('/wallet?return=/cart')
+      await wrapper.get('form').trigger('submit')
+      await flushPromises()
+      api.verifyPayment.mockResolvedValueOnce({ status, success: false, amount: 2_000_000, balance: 0 })
+      window.dispatchEvent(new Event('focus'))
+      await flushPromises()
+      expect(wrapper.find(`[data-testid="payment-banner-${banner}"]`).exists()).toBe(true)
+      expect(sessionStorage.getItem(RETURN_AFTER_CHARGE_KEY)).toBeNull()
+      expect(router.currentRoute.value.fullPath).toBe('/wallet')
+    },
+  )
+
+  it('in a browser asks nothing when the window comes back', async () => {
+    api.chargeWallet.mockResolvedValueOnce(charged('a9'))
+    const { wrapper } = await openWallet('/wallet')
+    await wrapper.get('form').trigger('submit')
+    await flushPromises()
+    window.dispatchEvent(new Event('focus'))
+    await flushPromises()
+    expect(api.verifyPayment).not.toHaveBeenCalled()
   })
 })
