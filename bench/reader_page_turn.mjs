@@ -3,7 +3,9 @@
 // the new page image painted (median over 50 turns), against the frame interval
 // measured in the same run, and the share of turns whose page was already
 // cached when the key went down. The reader pauses between turns the way a
-// reader pauses to read, so the neighbour prefetch has its chance.
+// reader pauses to read, so the neighbour prefetch has its chance. Then it goes
+// back over the last pages read: page images are answered "private, no-cache",
+// so only the reader's own memory keeps those turns free of the network.
 //   node bench/reader_page_turn.mjs build web/dist
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
@@ -19,6 +21,7 @@ const siteDir = resolve(process.argv[3] ?? 'web/dist')
 const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/$/, '')
 const TURNS = 50
 const READING_PAUSE_MS = 600
+const BACK_TURNS = 10
 const BOOKS = ['Oral Surgery Handbook', 'Board Exam Review: Dentistry']
 
 const require = createRequire(new URL('../web/package.json', import.meta.url))
@@ -169,6 +172,7 @@ try {
 
   const times = []
   const cached = []
+  let shown = { book: books[0], page: 1 }
   for (const book of books) {
     await page.goto(`${siteOrigin}/reader/${book.id}?page=1`)
     await page.waitForSelector('[data-testid="reader-page"][data-page="1"] img', { timeout: 60_000 })
@@ -178,8 +182,23 @@ try {
       await page.evaluate((expected) => window.__armTurn(expected), next)
       await page.keyboard.press('ArrowDown')
       times.push(await page.evaluate(() => window.__turn))
+      shown = { book, page: next }
     }
   }
+
+  let backRequests = 0
+  const countBackRequests = (request) => {
+    if (/\/api\/books\/\d+\/pages\/\d+(\?|$)/.test(request.url())) backRequests++
+  }
+  page.on('request', countBackRequests)
+  const backTimes = []
+  for (let previous = shown.page - 1; previous >= Math.max(1, shown.page - BACK_TURNS); previous--) {
+    await sleep(READING_PAUSE_MS / 3)
+    await page.evaluate((expected) => window.__armTurn(expected), previous)
+    await page.keyboard.press('ArrowUp')
+    backTimes.push(await page.evaluate(() => window.__turn))
+  }
+  page.off('request', countBackRequests)
   const frame = await page.evaluate(() => window.__frameInterval())
   const turn = median(times)
   const hits = cached.slice(1).filter(Boolean).length
@@ -192,6 +211,9 @@ try {
   )
   console.log(
     `next page already cached: ${hits} of ${cached.length - 1} turns after the first (goal: all); first turn: ${cached[0] ? 'cached' : 'not cached'}`,
+  )
+  console.log(
+    `back over pages already read: ${backTimes.length} turns, median ${median(backTimes).toFixed(1)} ms, ${backRequests} page requests (goal: 0)`,
   )
 } finally {
   await browser.close()
