@@ -2,6 +2,7 @@
 // Space on the focused bookmark star turns the page and leaves the bookmark alone.
 import { expect, test } from '@playwright/test'
 import { buyBooks } from './purchases'
+import { shownPageBox } from './readerSteps'
 import { idOf, signIn, startSignedIn } from './session'
 
 test.describe.configure({ timeout: 90_000 })
@@ -20,14 +21,7 @@ test('Space on the focused bookmark star turns the page without bookmarking it',
   await page.goto(`/reader/${atlas}?page=5`)
   const indicator = page.getByTestId('reader-indicator')
   await expect(indicator).toHaveText('Page 5 of 24', { timeout: 20_000 })
-  const box = page.locator('[data-testid="reader-page"][data-page="5"]')
-  await expect(box).toHaveCount(1, { timeout: 20_000 })
-  await expect
-    .poll(
-      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
-      { timeout: 20_000 },
-    )
-    .toBeGreaterThan(0)
+  await shownPageBox(page, 5)
 
   const star = page.getByTestId('reader-bookmark-toggle')
   await star.focus()

@@ -5,6 +5,7 @@
 import { expect, request as apiRequest, test, type APIRequestContext, type Page } from '@playwright/test'
 import { buyBooks } from './purchases'
 import { freePort, routeApiTo, startService, type RunningService } from './service'
+import { shownPageBox } from './readerSteps'
 import { idOf, signIn, startSignedIn } from './session'
 
 const TOKEN_LIFETIME_SECONDS = 5
@@ -33,14 +34,7 @@ test.describe.configure({ timeout: 120_000 })
 
 /** The page box shows page `n` with its image loaded. */
 async function expectPageShown(page: Page, n: number) {
-  const box = page.locator(`[data-testid="reader-page"][data-page="${n}"]`)
-  await expect(box).toHaveCount(1, { timeout: 20_000 })
-  await expect
-    .poll(
-      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
-      { timeout: 20_000 },
-    )
-    .toBeGreaterThan(0)
+  await shownPageBox(page, n)
   await expect(page.getByTestId('reader-background-load')).toHaveCount(0)
   await expect(page.getByTestId('reader-loading')).toHaveCount(0)
 }

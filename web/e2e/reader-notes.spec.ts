@@ -2,11 +2,10 @@
 // the pen, the eraser through the middle of a stroke and a text note all come
 // back after reopening the book; a page bookmarked with b shows in the
 // contents panel and on the bookmarks screen, which opens the reader there.
-import { expect, test, type APIRequestContext, type Locator, type Page } from '@playwright/test'
+import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
 import { buyBooks } from './purchases'
+import { chooseTool, drag, savedHighlights, shownPageBox } from './readerSteps'
 import { signIn, startSignedIn } from './session'
-
-type Session = Awaited<ReturnType<typeof signIn>>
 
 async function demoBook(request: APIRequestContext, title: string): Promise<number> {
   const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
@@ -16,44 +15,9 @@ async function demoBook(request: APIRequestContext, title: string): Promise<numb
   return Number(book.id)
 }
 
-async function savedHighlights(request: APIRequestContext, session: Session, bookId: number) {
-  const answer = await request.get(`/api/reader/highlights/${bookId}`, {
-    headers: { Authorization: `Bearer ${session.access_token}` },
-  })
-  return (await answer.json()) as { text: string; page_number: number }[]
-}
-
 async function openReader(page: Page, path: string, pageNumber: number) {
   await page.goto(path)
-  const box = page.locator(`[data-testid="reader-page"][data-page="${pageNumber}"]`)
-  await expect(box).toHaveCount(1, { timeout: 20_000 })
-  await expect
-    .poll(
-      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
-      {
-        timeout: 20_000,
-      },
-    )
-    .toBeGreaterThan(0)
-  return box
-}
-
-/** Drag across the page box from one page-percent point to another in small steps. */
-async function drag(page: Page, box: Locator, from: [number, number], to: [number, number]) {
-  const rect = (await box.boundingBox())!
-  const at = ([x, y]: [number, number]) =>
-    [rect.x + (rect.width * x) / 100, rect.y + (rect.height * y) / 100] as const
-  await page.mouse.move(...at(from))
-  await page.mouse.down()
-  await page.mouse.move(...at(to), { steps: 12 })
-  await page.mouse.up()
-}
-
-async function chooseTool(page: Page, tool: string) {
-  await page.getByTestId('annotation-toolbar').getByRole('button', { name: 'Tools' }).click()
-  await page.getByTestId('tools-panel').locator(`[data-tool="${tool}"]`).click()
-  await page.getByTestId('tools-panel').getByRole('button', { name: 'Close' }).click()
-  await expect(page.getByTestId('tools-panel')).toHaveCount(0)
+  return shownPageBox(page, pageNumber)
 }
 
 // Page renders and first loads take seconds on a busy machine.

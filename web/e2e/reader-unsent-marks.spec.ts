@@ -3,17 +3,15 @@
 // the book is opened again, marks and erasures alike.
 import { expect, test, type APIRequestContext, type Locator, type Page } from '@playwright/test'
 import { buyBooks } from './purchases'
+import { chooseTool, drag, savedHighlights, shownPageBox } from './readerSteps'
 import { idOf, signIn, startSignedIn } from './session'
 
 type Session = Awaited<ReturnType<typeof signIn>>
 
 const ANNOTATION_CALLS = '**/api/reader/highlights**'
 
-async function savedHighlights(request: APIRequestContext, session: Session, bookId: number) {
-  const answer = await request.get(`/api/reader/highlights/${bookId}`, {
-    headers: { Authorization: `Bearer ${session.access_token}` },
-  })
-  return ((await answer.json()) as { text: string }[]).map(
+async function savedBrushes(request: APIRequestContext, session: Session, bookId: number) {
+  return (await savedHighlights(request, session, bookId)).map(
     (record) => JSON.parse(record.text).brush as string,
   )
 }
@@ -21,33 +19,7 @@ async function savedHighlights(request: APIRequestContext, session: Session, boo
 /** Open the book from the library, in the interface, and wait for page 1 to show. */
 async function openFromLibrary(page: Page): Promise<Locator> {
   await page.getByTestId('library-grid').getByTestId('book-card').getByTestId('card-action').click()
-  const box = page.locator('[data-testid="reader-page"][data-page="1"]')
-  await expect(box).toHaveCount(1, { timeout: 20_000 })
-  await expect
-    .poll(
-      () => box.locator('img').evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth),
-      { timeout: 20_000 },
-    )
-    .toBeGreaterThan(0)
-  return box
-}
-
-/** Drag across the page box from one page-percent point to another in small steps. */
-async function drag(page: Page, box: Locator, from: [number, number], to: [number, number]) {
-  const rect = (await box.boundingBox())!
-  const at = ([x, y]: [number, number]) =>
-    [rect.x + (rect.width * x) / 100, rect.y + (rect.height * y) / 100] as const
-  await page.mouse.move(...at(from))
-  await page.mouse.down()
-  await page.mouse.move(...at(to), { steps: 16 })
-  await page.mouse.up()
-}
-
-async function chooseTool(page: Page, tool: string) {
-  await page.getByTestId('annotation-toolbar').getByRole('button', { name: 'Tools' }).click()
-  await page.getByTestId('tools-panel').locator(`[data-tool="${tool}"]`).click()
-  await page.getByTestId('tools-panel').getByRole('button', { name: 'Close' }).click()
-  await expect(page.getByTestId('tools-panel')).toHaveCount(0)
+  return shownPageBox(page, 1)
 }
 
 test.describe.configure({ timeout: 120_000 })
@@ -71,9 +43,7 @@ test('marks drawn and erased while the service fails are there, and on the servi
   await page.getByTestId('tools-panel').locator('[data-tool="highlighter"]').click()
   await page.getByTestId('tools-panel').getByRole('button', { name: 'Close' }).click()
   await drag(page, box, [15, 20], [70, 20])
-  await expect
-    .poll(() => savedHighlights(request, reader, atlas), { timeout: 15_000 })
-    .toEqual(['highlighter'])
+  await expect.poll(() => savedBrushes(request, reader, atlas), { timeout: 15_000 }).toEqual(['highlighter'])
 
   // From here on every annotation call fails as if the network were gone.
   await page.route(ANNOTATION_CALLS, (route) => route.abort('internetdisconnected'))
@@ -94,14 +64,14 @@ test('marks drawn and erased while the service fails are there, and on the servi
   // Closing the reader sends nothing: the service still holds only the marker line.
   await page.getByRole('button', { name: 'Back', exact: true }).click()
   await expect(page).toHaveURL(/\/library$/)
-  expect(await savedHighlights(request, reader, atlas)).toEqual(['highlighter'])
+  expect(await savedBrushes(request, reader, atlas)).toEqual(['highlighter'])
 
   await page.unroute(ANNOTATION_CALLS)
   const reopened = await openFromLibrary(page)
   await expect(reopened.locator('path[data-brush="ink"]')).toHaveCount(1)
   await expect(reopened.locator('path[data-brush="highlighter"]')).toHaveCount(0)
   await expect(notice).toHaveText('Your highlights and notes have been saved.', { timeout: 15_000 })
-  await expect.poll(() => savedHighlights(request, reader, atlas), { timeout: 15_000 }).toEqual(['pen'])
+  await expect.poll(() => savedBrushes(request, reader, atlas), { timeout: 15_000 }).toEqual(['pen'])
 
   // A fresh start of the interface shows the same from the service alone.
   await page.reload()
