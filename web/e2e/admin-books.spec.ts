@@ -63,6 +63,15 @@ async function adminBook(request: APIRequestContext, token: string, title: strin
 /** The console loads its book list after the screen shows: slow on a loaded machine. */
 const LIST_LOADED = { timeout: 20_000 }
 
+/** The console's books screen in English, signed in as `session`, with its list loaded. */
+async function openBooksConsole(page: Page, session: Parameters<typeof startSignedIn>[1]) {
+  await startSignedIn(page, session)
+  await page.addInitScript(() => localStorage.setItem('locale', 'en'))
+  await page.setViewportSize({ width: 1280, height: 900 })
+  await page.goto('/admin/books')
+  await expect(page.getByTestId('book-table')).toBeVisible(LIST_LOADED)
+}
+
 test.describe('admin book screen', () => {
   test.describe.configure({ timeout: 120_000 })
 
@@ -83,11 +92,7 @@ test.describe('admin book screen', () => {
     const cover = await largeCover(page)
     expect(cover.length).toBeGreaterThan(409_600)
 
-    await startSignedIn(page, session)
-    await page.addInitScript(() => localStorage.setItem('locale', 'en'))
-    await page.setViewportSize({ width: 1280, height: 900 })
-    await page.goto('/admin/books')
-    await expect(page.getByTestId('book-table')).toBeVisible(LIST_LOADED)
+    await openBooksConsole(page, session)
 
     const title = `Atlas of Endodontics ${Date.now()}`
     await page.getByTestId('new-book').click()
@@ -273,11 +278,7 @@ test.describe('admin book screen', () => {
         setTimeout(() => encode.apply(this, args), 2_000)
       }
     })
-    await startSignedIn(page, session)
-    await page.addInitScript(() => localStorage.setItem('locale', 'en'))
-    await page.setViewportSize({ width: 1280, height: 900 })
-    await page.goto('/admin/books')
-    await expect(page.getByTestId('book-table')).toBeVisible(LIST_LOADED)
+    await openBooksConsole(page, session)
 
     const title = `Escape and cover ${Date.now()}`
     await page.getByTestId('new-book').click()
