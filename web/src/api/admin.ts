@@ -1,7 +1,8 @@
 // The admin console's calls: users, books and their files, taxonomies, people,
 // packages and the sales reports. Each yields the answer's body unchanged.
-import type { AxiosProgressEvent, AxiosRequestConfig } from 'axios'
 import { apiClient } from './client'
+import type { UploadProgressEvent } from './http'
+import { uploadWithProgress } from './uploadWithProgress'
 import {
   presentParams,
   type AdminPersonRecord,
@@ -122,28 +123,10 @@ export async function deleteBook(id: Id): Promise<OkAnswer> {
 /** Percent sent, or undefined without a known total (reported only when `reportUnknown`). */
 function progressHandler(onProgress: UploadProgress | undefined, reportUnknown: boolean) {
   if (!onProgress) return undefined
-  return (event: AxiosProgressEvent) => {
+  return (event: UploadProgressEvent) => {
     if (event.total) onProgress(Math.min(100, Math.round((event.loaded * 100) / event.total)))
     else if (reportUnknown && event.loaded > 0) onProgress(undefined)
   }
-}
-
-function upload(
-  path: string,
-  file: Blob,
-  onUploadProgress?: AxiosRequestConfig['onUploadProgress'],
-  signal?: AbortSignal,
-) {
-  const form = new FormData()
-  form.append('file', file)
-  // Large PDFs must never be cut off by a time or size limit; only the user stops them.
-  return apiClient.post(path, form, {
-    timeout: 0,
-    maxBodyLength: Infinity,
-    maxContentLength: Infinity,
-    onUploadProgress,
-    signal,
-  })
 }
 
 export async function uploadPdf(
@@ -152,7 +135,7 @@ export async function uploadPdf(
   onProgress?: UploadProgress,
   signal?: AbortSignal,
 ): Promise<{ book: BookRecord; page_count: number }> {
-  return (await upload(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true), signal)).data
+  return uploadWithProgress(`/admin/books/${id}/upload-pdf`, file, progressHandler(onProgress, true), signal)
 }
 
 export async function uploadCover(
@@ -161,8 +144,12 @@ export async function uploadCover(
   onProgress?: UploadProgress,
   signal?: AbortSignal,
 ): Promise<{ book: BookRecord; cover_image_url: string }> {
-  return (await upload(`/admin/books/${id}/upload-cover`, file, progressHandler(onProgress, false), signal))
-    .data
+  return uploadWithProgress(
+    `/admin/books/${id}/upload-cover`,
+    file,
+    progressHandler(onProgress, false),
+    signal,
+  )
 }
 
 // ---- categories and tags
@@ -244,5 +231,5 @@ export async function deletePackage(id: Id): Promise<OkAnswer> {
 }
 
 export async function uploadPackageCover(id: Id, file: Blob): Promise<{ cover_image_url: string }> {
-  return (await upload(`/admin/packages/${id}/upload-cover`, file)).data
+  return uploadWithProgress(`/admin/packages/${id}/upload-cover`, file)
 }

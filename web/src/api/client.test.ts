@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { InternalAxiosRequestConfig } from 'axios'
 import { BUILD_VERSION } from '@/constants/build'
 import { AHEAD_KEPT_MS, apiClient, connectSession, errorMessage, getAhead, getData } from './client'
+import type { ApiRequest } from './http'
 import { bodyOf, fakeHttp, type FakeAnswer } from './testing'
 import type { TokenAnswer } from './types'
 
-const pathOf = (config: InternalAxiosRequestConfig) => config.url ?? ''
-const bearer = (config: InternalAxiosRequestConfig) => config.headers.get('Authorization')
+const pathOf = (config: ApiRequest) => config.url
+const bearer = (config: ApiRequest) => config.headers.get('Authorization')
 
 let assign: ReturnType<typeof vi.fn<(url: string | URL) => void>>
 
@@ -92,7 +92,7 @@ describe('request headers', () => {
     expect(config.headers.has('Authorization')).toBe(false)
     expect(config.headers.get('X-Quillmere-Client-Platform')).toBe('web')
     expect(config.headers.get('X-Quillmere-Client-Version')).toBe(BUILD_VERSION)
-    expect(config.headers.getContentType()).toBe('application/json')
+    expect(config.headers.get('Content-Type')).toBe('application/json')
     expect(bodyOf(config)).toEqual({ channel: 'phone', phone: '0912' })
   })
 
@@ -105,7 +105,7 @@ describe('request headers', () => {
     })
     const config = http.mock.calls[0]![0]
     expect(config.data).toBe(form)
-    expect(String(config.headers.getContentType() ?? '')).not.toContain('application/json')
+    expect(config.headers.get('Content-Type') ?? '').not.toContain('application/json')
   })
 })
 

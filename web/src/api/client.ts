@@ -1,7 +1,8 @@
-// The one HTTP client for the REST service. It stamps every request with the
-// bearer token and the client headers, answers a 401 with one shared token
-// refresh and a repeat, clears the session when the refresh is impossible, and
-// raises the forced-update dialog when the service refuses an outdated client.
+// The one HTTP client for the REST service, on `fetch` (http.ts). It stamps
+// every request with the bearer token and the client headers, answers a 401
+// with one shared token refresh and a repeat, clears the session when the
+// refresh is impossible, and raises the forced-update dialog when the service
+// refuses an outdated client.
 //
 // The client knows no store: whoever owns the session (the auth store, wired at
 // boot) hands it a `SessionLink` with the token source and the callbacks.
@@ -9,27 +10,22 @@
 //   connectSession({ tokens, signOut, currentLocale, updateRequired })
 //   const { data } = await apiClient.get('/books', { params: { page: 1 } })
 //   getAhead({ url: '/books', params })   // later: await getData({ url: '/books', params })
-import axios, {
-  AxiosHeaders,
-  type AxiosError,
-  type AxiosResponse,
-  type InternalAxiosRequestConfig,
-} from 'axios'
 import { API_BASE } from '@/constants/build'
 import { getClientPlatform } from '@/platform'
 import { getCurrentVersion } from '@/platform/appVersion'
 import type { UpdateRequiredDetail } from '@/platform/appUpdate'
 import { paths } from '@/router/paths'
+import {
+  ApiError,
+  fetchTransport,
+  isFormData,
+  type ApiRequest,
+  type ApiResponse,
+  type Method,
+  type Transport,
+  type UploadProgressEvent,
+} from './http'
 import type { RefreshAnswer } from './types'
-
-declare module 'axios' {
-  interface AxiosRequestConfig {
-    /** A 401 on this request is final (set on the refresh call itself). */
-    _skipAuthRefresh?: boolean
-    /** The request has been repeated once after a refresh; a second 401 is final. */
-    _retry?: boolean
-  }
-}
 
 /** Where the client reads the tokens and where it hands renewed ones. */
 export interface TokenSource {
@@ -69,28 +65,88 @@ export const VERSION_HEADER = 'X-Quillmere-Client-Version'
 
 const AUTH_ENDPOINT = /\/auth\/(otp|login|register|refresh)(\/|$)/
 
-export const apiClient = axios.create({
-  baseURL: API_BASE,
-  headers: { 'Content-Type': 'application/json' },
-  // The service signs requests by bearer token and sets no XSRF cookie. Looking
-  // for one goes through the browser's asynchronous cookie store, which while a
-  // page is loading held every request back until the load event.
-  withXSRFToken: false,
-})
+/** What a call may add to its request. */
+export interface RequestOptions {
+  /** Query parameters; absent (undefined or null) values are not sent. */
+  params?: Record<string, unknown>
+  headers?: Record<string, string>
+  /** Stops the request; it then fails as cancelled (`isCancelled`). */
+  signal?: AbortSignal
+  onUploadProgress?: (event: UploadProgressEvent) => void
+  /** Another way to send this request, for what `fetch` cannot do (upload progress). */
+  transport?: Transport
+  _skipAuthRefresh?: boolean
+}
 
-apiClient.interceptors.request.use((config) => {
-  const headers = AxiosHeaders.from(config.headers)
+// The answer's type is the one the calling API module declares in its signature.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type DeclaredByCaller = any
+
+let replacedTransport: Transport | null = null
+
+/**
+ * Send every request through `transport`, whatever its own would be; null
+ * restores them. For tests (api/testing.ts) and the contract run.
+ */
+export function replaceTransport(transport: Transport | null): void {
+  replacedTransport = transport
+}
+
+function request<T>(method: Method, url: string, data: unknown, options: RequestOptions = {}) {
+  const { headers, ...rest } = options
+  return send<T>({
+    method,
+    url,
+    baseURL: apiClient.defaults.baseURL,
+    data,
+    headers: new Headers(headers),
+    ...rest,
+  })
+}
+
+/** The verbs on paths below the API base (or full addresses); each yields `{ status, headers, data }`. */
+export const apiClient = {
+  /** Where paths are resolved; the contract test points it at its own service. */
+  defaults: { baseURL: API_BASE },
+  get: <T = DeclaredByCaller>(url: string, options?: RequestOptions) =>
+    request<T>('GET', url, undefined, options),
+  delete: <T = DeclaredByCaller>(url: string, options?: RequestOptions) =>
+    request<T>('DELETE', url, undefined, options),
+  post: <T = DeclaredByCaller>(url: string, data?: unknown, options?: RequestOptions) =>
+    request<T>('POST', url, data, options),
+  put: <T = DeclaredByCaller>(url: string, data?: unknown, options?: RequestOptions) =>
+    request<T>('PUT', url, data, options),
+  patch: <T = DeclaredByCaller>(url: string, data?: unknown, options?: RequestOptions) =>
+    request<T>('PATCH', url, data, options),
+}
+
+/** Stamp the headers every request carries, the repeat after a refresh included. */
+function prepare(request: ApiRequest): void {
+  const { headers } = request
   // The multipart type and its boundary must come from the HTTP layer.
-  if (typeof FormData !== 'undefined' && config.data instanceof FormData) headers.delete('Content-Type')
+  if (isFormData(request.data)) headers.delete('Content-Type')
+  else if (request.data !== undefined && !headers.has('Content-Type'))
+    headers.set('Content-Type', 'application/json')
   const token = session.tokens.accessToken()
   if (token) headers.set('Authorization', `Bearer ${token}`)
   headers.set(PLATFORM_HEADER, getClientPlatform())
   headers.set(VERSION_HEADER, getCurrentVersion())
-  config.headers = headers
-  return config
-})
+}
 
-apiClient.interceptors.response.use((response) => response, handleFailure)
+async function send<T>(request: ApiRequest): Promise<ApiResponse<T>> {
+  prepare(request)
+  const transport = replacedTransport ?? request.transport ?? fetchTransport
+  const answer = await transport(request)
+  const response = { ...answer, config: request } as ApiResponse<T>
+  if (answer.status >= 200 && answer.status < 300) return response
+  const failure = new ApiError(
+    `Request failed with status code ${answer.status}`,
+    'ERR_BAD_RESPONSE',
+    request,
+    response,
+  )
+  return handleFailure(failure) as Promise<ApiResponse<T>>
+}
 
 let pendingRefresh: Promise<string> | null = null
 
@@ -135,7 +191,8 @@ export const AHEAD_KEPT_MS = 10_000
 function aheadKey({ url, params = {} }: GetRequest): string {
   const query = Object.entries(params)
     .map(([name, value]): [string, string] => [name, String(value)])
-    .sort(([a], [b]) => a.localeCompare(b))
+    // Plain code-unit order: only a stable order is needed, not a collation.
+    .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
   // The token is part of the key: an answer fetched for one session is never handed to another.
   return `${session.tokens.accessToken() ?? ''} ${url}?${new URLSearchParams(query)}`
 }
@@ -176,7 +233,7 @@ function forceSignOut(): void {
   window.location.assign(paths.login)
 }
 
-function updateRequiredDetail(error: AxiosError): UpdateRequiredDetail | null {
+function updateRequiredDetail(error: ApiError): UpdateRequiredDetail | null {
   const detail = errorDetail(error)
   const required =
     error.response?.status === 403 &&
@@ -186,11 +243,11 @@ function updateRequiredDetail(error: AxiosError): UpdateRequiredDetail | null {
   return required ? (detail as UpdateRequiredDetail) : null
 }
 
-function requestPath(config: InternalAxiosRequestConfig): string {
-  return (config.url ?? '').split('?')[0] ?? ''
+function requestPath(config: ApiRequest): string {
+  return config.url.split('?')[0] ?? ''
 }
 
-async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
+async function handleFailure(error: ApiError): Promise<ApiResponse> {
   const config = error.config
 
   const updateRequired = updateRequiredDetail(error)
@@ -203,7 +260,7 @@ async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
     throw error
   }
 
-  if (error.response?.status !== 401 || !config || config._skipAuthRefresh || config._retry) throw error
+  if (error.response?.status !== 401 || config._skipAuthRefresh || config._retry) throw error
 
   const path = requestPath(config)
   if (AUTH_ENDPOINT.test(path)) {
@@ -225,7 +282,7 @@ async function handleFailure(error: AxiosError): Promise<AxiosResponse> {
     throw error
   }
   config.headers.set('Authorization', `Bearer ${accessToken}`)
-  return apiClient.request(config)
+  return send(config)
 }
 
 /** The `detail` member of a failed response's body, if any. */
@@ -242,9 +299,11 @@ export function errorStatus(error: unknown): number | undefined {
 /** A header of a failed response (any letter case), or null. */
 export function errorHeader(error: unknown, name: string): string | null {
   const headers = (error as { response?: { headers?: unknown } } | null)?.response?.headers
+  if (typeof Headers !== 'undefined' && headers instanceof Headers) return headers.get(name)
   if (!headers || typeof headers !== 'object') return null
-  const value = AxiosHeaders.from(headers as Record<string, string>).get(name)
-  return value === undefined || value === null || value === false ? null : String(value)
+  const wanted = name.toLowerCase()
+  const value = Object.entries(headers).find(([key]) => key.toLowerCase() === wanted)?.[1]
+  return value === undefined || value === null ? null : String(value)
 }
 
 /** The service's `detail` when it is a text, else null. */
@@ -274,5 +333,3 @@ export function errorMessage(error: unknown, fallback: string): string {
   }
   return fallback
 }
-
-export default apiClient

@@ -6,9 +6,9 @@
 //     'POST /cart/checkout': (request) => ({ status: 402, data: { detail: 'Insufficient balance' } }),
 //   })
 //   expect(service.calls).toEqual(['GET /books'])
-import { AxiosError, AxiosHeaders, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios'
 import { vi, type Mock } from 'vitest'
-import { apiClient } from './client'
+import { replaceTransport } from './client'
+import { ApiError, cancelFailure, networkFailure, type ApiRequest, type Transport } from './http'
 
 export interface FakeAnswer {
   status?: number
@@ -18,36 +18,54 @@ export interface FakeAnswer {
   networkError?: boolean
 }
 
-export type FakeHandler = (config: InternalAxiosRequestConfig) => FakeAnswer | Promise<FakeAnswer>
+export type FakeHandler = (config: ApiRequest) => FakeAnswer | Promise<FakeAnswer>
 
-/** Route the API client through `handler`; returns the mock recording each request's config. */
-export function fakeHttp(handler: FakeHandler): Mock<AxiosAdapter> {
-  const adapter = vi.fn<AxiosAdapter>(async (config) => {
-    const answer = await handler(config)
-    if (answer.networkError) throw new AxiosError('Network Error', AxiosError.ERR_NETWORK, config)
-    const status = answer.status ?? 200
-    const response = {
-      data: answer.data ?? null,
-      status,
-      statusText: String(status),
-      headers: new AxiosHeaders(answer.headers ?? {}),
-      config,
-    }
-    if (status >= 200 && status < 300) return response
-    throw new AxiosError(
-      `Request failed with status code ${status}`,
-      AxiosError.ERR_BAD_REQUEST,
-      config,
-      null,
-      response,
-    )
+/** The handler's answer, unless the request's signal stops it first (as a real transport would). */
+function untilCancelled(request: ApiRequest, answer: Promise<FakeAnswer>): Promise<FakeAnswer> {
+  const { signal } = request
+  if (!signal) return answer
+  return new Promise((resolve, reject) => {
+    const cancel = () => reject(cancelFailure(request))
+    if (signal.aborted) return cancel()
+    signal.addEventListener('abort', cancel, { once: true })
+    answer.then(resolve, reject).finally(() => signal.removeEventListener('abort', cancel))
   })
-  apiClient.defaults.adapter = adapter
-  return adapter
+}
+
+/**
+ * Route every request of the API client (uploads with progress included)
+ * through `handler`; returns the mock recording each prepared request.
+ */
+export function fakeHttp(handler: FakeHandler): Mock<Transport> {
+  const transport = vi.fn<Transport>(async (request) => {
+    const answer = await untilCancelled(
+      request,
+      Promise.resolve().then(() => handler(request)),
+    )
+    if (answer.networkError) throw networkFailure(request)
+    return {
+      status: answer.status ?? 200,
+      headers: new Headers(answer.headers ?? {}),
+      data: answer.data ?? null,
+    }
+  })
+  replaceTransport(transport)
+  return transport
+}
+
+/** A failure as the client raises it for a refused request, for tests that mock an API module. */
+export function httpFailure(
+  status: number,
+  data: unknown = {},
+  headers: Record<string, string> = {},
+): ApiError {
+  const config: ApiRequest = { method: 'GET', url: '/', baseURL: '', headers: new Headers() }
+  const response = { status, headers: new Headers(headers), data, config }
+  return new ApiError(`Request failed with status code ${status}`, 'ERR_BAD_RESPONSE', config, response)
 }
 
 /** The JSON body a request carried. */
-export function bodyOf(config: InternalAxiosRequestConfig): unknown {
+export function bodyOf(config: ApiRequest): unknown {
   return typeof config.data === 'string' ? JSON.parse(config.data) : config.data
 }
 
@@ -59,7 +77,7 @@ export interface ServiceRequest {
   params: unknown
   /** The JSON body (or the form data) sent. */
   body: unknown
-  config: InternalAxiosRequestConfig
+  config: ApiRequest
 }
 
 export type ServiceAnswer = FakeAnswer | ((request: ServiceRequest) => FakeAnswer | Promise<FakeAnswer>)
@@ -80,7 +98,7 @@ function routedPath(url: string): string {
 }
 
 /** The body of a request: parsed when it is JSON, else as sent. */
-function sentBody(config: InternalAxiosRequestConfig): unknown {
+function sentBody(config: ApiRequest): unknown {
   try {
     return bodyOf(config)
   } catch {
@@ -96,7 +114,7 @@ function sentBody(config: InternalAxiosRequestConfig): unknown {
 export function fakeService(routes: Record<string, ServiceAnswer>): FakeService {
   const service: FakeService = { calls: [], requests: [] }
   fakeHttp((config) => {
-    const call = `${(config.method ?? 'get').toUpperCase()} ${routedPath(config.url ?? '')}`
+    const call = `${config.method} ${routedPath(config.url)}`
     const request = { call, params: config.params, body: sentBody(config), config }
     service.calls.push(call)
     service.requests.push(request)

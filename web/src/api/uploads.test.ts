@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import type { AxiosProgressEvent } from 'axios'
 import * as admin from './admin'
+import type { UploadProgressEvent } from './http'
 import * as auth from './auth'
 import * as reader from './reader'
 import { fakeHttp } from './testing'
@@ -12,7 +12,7 @@ beforeEach(() => {
 })
 
 describe('uploads', () => {
-  it('uploads one multipart part named "file" without a time limit', async () => {
+  it('uploads one multipart part named "file"', async () => {
     const http = fakeHttp(() => ({ data: {} }))
     const file = new File(['img'], 'avatar.png', { type: 'image/png' })
     await auth.uploadAvatar(file)
@@ -22,7 +22,6 @@ describe('uploads', () => {
       expect([...form.keys()]).toEqual(['file'])
       expect((form.get('file') as File).name).toBe('avatar.png')
     }
-    expect(http.mock.calls[1]![0].timeout).toBe(0)
   })
 })
 
@@ -35,9 +34,9 @@ describe('page image addresses', () => {
 
 describe('upload progress', () => {
   /** Sends the given progress events before answering. */
-  function uploadWith(events: Array<Partial<AxiosProgressEvent>>) {
+  function uploadWith(events: UploadProgressEvent[]) {
     return fakeHttp((config) => {
-      for (const event of events) config.onUploadProgress?.(event as AxiosProgressEvent)
+      for (const event of events) config.onUploadProgress?.(event)
       return { data: { page_count: 3 } }
     })
   }

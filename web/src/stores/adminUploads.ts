@@ -3,10 +3,10 @@
 // book goes into the book list; its busy flag and failure text are the book
 // list's, so the book screen's banner shows them.
 //   const uploads = useAdminUploadsStore(); await uploads.uploadPdf(book.id, file); uploads.uploadPhase
-import axios from 'axios'
 import { defineStore } from 'pinia'
 import * as adminApi from '@/api/admin'
 import { errorDetail, errorMessage, errorStatus } from '@/api/client'
+import { isCancelled } from '@/api/http'
 import type { Id } from '@/api/types'
 import { t } from '@/plugins/i18n'
 import { listedReasons, transportMessage } from '@/domain/admin/failures'
@@ -75,7 +75,7 @@ export const useAdminUploadsStore = defineStore('adminUploads', {
             this.uploadProgress = 100
             return body
           },
-          (error) => (axios.isCancel(error) ? t('admin.uploadCancelled') : failureText(error)),
+          (error) => (isCancelled(error) ? t('admin.uploadCancelled') : failureText(error)),
           null,
         )
       } finally {

@@ -17,6 +17,7 @@ import { getClientPlatform } from '@/platform'
 import { readLocal, removeLocal, writeLocal } from '@/platform/storage'
 import { t } from '@/plugins/i18n'
 import { formatPhone } from '@/utils/format'
+import { clearCatalogSnapshots } from './catalogSnapshot'
 
 /** Local storage keys of the signed-in state. */
 export const ACCESS_TOKEN_KEY = 'access_token'
@@ -274,6 +275,8 @@ export const useAuthStore = defineStore('auth', {
       removeLocal(ACCESS_TOKEN_KEY)
       removeLocal(REFRESH_TOKEN_KEY)
       removeLocal(USER_KEY)
+      // The store's kept screen may show what this user owns; the next person starts without it.
+      clearCatalogSnapshots()
       if (refreshToken) {
         authApi.logout(refreshToken).catch(() => {
           // This device has forgotten the token either way; left alive, it runs out on its own.

@@ -13,7 +13,7 @@ const purchaseBook = vi.mocked(booksApi.purchaseBook)
 
 const book = (id: string) => aBook({ id })
 const failure = (status: number, data: unknown) =>
-  Object.assign(new Error('failed'), { isAxiosError: true, response: { status, data } })
+  Object.assign(new Error('failed'), { response: { status, data } })
 
 beforeEach(() => {
   freshPinia()

@@ -34,7 +34,7 @@ function signedInCart(userId: Id = 7) {
 const stored = (userId: string | number) =>
   JSON.parse(localStorage.getItem(CART_KEY_PREFIX + userId) ?? 'null')
 const failure = (status: number, data: unknown) =>
-  Object.assign(new Error('failed'), { isAxiosError: true, response: { status, data } })
+  Object.assign(new Error('failed'), { response: { status, data } })
 
 beforeEach(() => {
   localStorage.clear()

@@ -24,6 +24,10 @@ export function localeTag(code: string = currentLocale(), runtimeDefault = false
   return runtimeDefault ? undefined : ENGLISH_TAG
 }
 
+// Number formats are made when first needed (not at start) and then kept: a grid formats every price.
+let groupedFormat: Intl.NumberFormat | null = null
+let persianFormat: Intl.NumberFormat | null = null
+
 function toFiniteNumber(value: number | string | null | undefined): number {
   const n = typeof value === 'string' ? Number(value.trim() || 0) : Number(value ?? 0)
   return Number.isFinite(n) ? n : 0
@@ -31,7 +35,8 @@ function toFiniteNumber(value: number | string | null | undefined): number {
 
 /** A number with the runtime's default digit grouping ("1,250,000"); missing or invalid values count as 0. */
 export function formatGrouped(value: number | string | null | undefined): string {
-  return toFiniteNumber(value).toLocaleString()
+  groupedFormat ??= new Intl.NumberFormat()
+  return groupedFormat.format(toFiniteNumber(value))
 }
 
 export interface MoneyOptions {
@@ -68,7 +73,9 @@ export function formatNumber(
   code: string = currentLocale(),
 ): string {
   const n = toFiniteNumber(value)
-  return code === 'fa' ? new Intl.NumberFormat(PERSIAN_TAG).format(n) : String(n)
+  if (code !== 'fa') return String(n)
+  persianFormat ??= new Intl.NumberFormat(PERSIAN_TAG)
+  return persianFormat.format(n)
 }
 
 /**

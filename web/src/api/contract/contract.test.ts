@@ -9,7 +9,8 @@ import * as admin from '@/api/admin'
 import * as auth from '@/api/auth'
 import * as books from '@/api/books'
 import * as cart from '@/api/cart'
-import { apiClient, connectSession } from '@/api/client'
+import { apiClient, connectSession, replaceTransport } from '@/api/client'
+import { fetchTransport } from '@/api/http'
 import * as packages from '@/api/packages'
 import * as reader from '@/api/reader'
 import type { Id, TokenAnswer } from '@/api/types'
@@ -82,9 +83,9 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
   beforeAll(async () => {
     standIn = await startStandIn()
     apiClient.defaults.baseURL = `${standIn.origin}/api`
-    apiClient.interceptors.request.use((config) => {
-      requests.push(`${config.method?.toUpperCase()} ${config.url}`)
-      return config
+    replaceTransport((request) => {
+      requests.push(`${request.method} ${request.url}`)
+      return fetchTransport(request)
     })
     connectSession({
       tokens: {

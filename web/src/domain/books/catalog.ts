@@ -36,13 +36,26 @@ function price(value: unknown): number {
   return Number.isFinite(n) ? n : 0
 }
 
+// Collators are costly to make and the grid sorts on every change: one per locale, made when first needed.
+const collators = new Map<string, Intl.Collator>()
+
+function collatorFor(tag: string | undefined): Intl.Collator {
+  const key = tag ?? ''
+  let collator = collators.get(key)
+  if (!collator) {
+    collator = new Intl.Collator(tag)
+    collators.set(key, collator)
+  }
+  return collator
+}
+
 /**
  * A sorted copy of `items`. Every order ends with the same tie-break: newer
  * `created_at` first (missing or unreadable dates count as 0), then the ids
  * compared as text in locale order, so "10" comes before "9".
  */
 export function sortCatalog(items: CatalogItem[], order: SortOrder, language?: string): CatalogItem[] {
-  const collator = new Intl.Collator(localeTag(language))
+  const collator = collatorFor(localeTag(language))
   const tieBreak = (a: CatalogItem, b: CatalogItem) =>
     time(b.record.created_at) - time(a.record.created_at) ||
     collator.compare(String(a.record.id), String(b.record.id))

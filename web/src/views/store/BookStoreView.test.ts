@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { RouterView } from 'vue-router'
 import * as booksApi from '@/api/books'
 import * as packagesApi from '@/api/packages'
-import type { BookRecord } from '@/api/types'
+import type { BookPage, BookRecord } from '@/api/types'
 import BookCard from '@/components/store/BookCard.vue'
 import { mountScreen, routesTo, type TestUser } from '@/testing/mount'
 import { aBook, aCategory, aPackage } from '@/testing/records'
@@ -153,5 +153,36 @@ describe('BookStoreView', () => {
       'This book is only available inside a package',
     )
     expect(localStorage.getItem('quillmere_cart_7')).toBeNull()
+  })
+
+  describe('the kept screen of the last visit', () => {
+    /** Visit the store once, so its screen is kept; the next catalogue answer waits for `answer`. */
+    async function visitedBefore() {
+      ;(await openStore('/books')).wrapper.unmount()
+      let answer: (page: BookPage) => void = () => {}
+      listBooks.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
+      listPackages.mockResolvedValue({ packages: [pack('6')] })
+      return (page: BookPage) => answer(page)
+    }
+
+    it('is drawn at once on the next start, and the fresh answers take its place in the same grid', async () => {
+      const answer = await visitedBefore()
+      const { wrapper } = await openStore('/books')
+      expect(wrapper.find('[data-testid="store-loading"]').exists()).toBe(false)
+      expect(cards(wrapper)).toEqual(['book:9', 'book:1', 'package:5'])
+      const keptCard = wrapper.get('[data-item="book:1"]').element
+
+      answer({ books: [book('1'), book('2', { featured: true })], total: 2, page: 1, limit: 100 })
+      await flushPromises()
+      expect(cards(wrapper)).toEqual(['book:2', 'book:1', 'package:6'])
+      expect(wrapper.get('[data-item="book:1"]').element).toBe(keptCard)
+    })
+
+    it('is not drawn for a search, which waits for its own answer', async () => {
+      await visitedBefore()
+      const { wrapper } = await openStore('/books?search=endo')
+      expect(wrapper.find('[data-testid="store-loading"]').exists()).toBe(true)
+      expect(cards(wrapper)).toEqual([])
+    })
   })
 })
