@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { HighlightRecord, Id, NewHighlight } from '@/api/types'
 import type { Point } from '@/domain/reader/annotationRecords'
-import { strokeRecord } from '@/testing/records'
+import { rectangleRecord, strokeRecord } from '@/testing/records'
 import { createAnnotationSync } from './annotationSync'
 
 type CallKind = 'list' | 'create' | 'delete'
@@ -455,5 +455,154 @@ describe('text notes', () => {
     expect(service.stored()).toEqual([
       expect.objectContaining({ text: '{"type":"text","body":"Keep me","fontSize":2.6}' }),
     ])
+  })
+})
+
+describe('undo and redo', () => {
+  const texts = (records: readonly { text: string }[]) => records.map((record) => record.text).sort()
+  /** A line from x 10 to 30 with a point at every unit, so a cut leaves a piece on each side. */
+  const denseLine = Array.from({ length: 21 }, (_, i): Point => [10 + i, 50])
+  /** A drag of the eraser down through the middle of the dense line: one cut, then wider ones. */
+  function eraseThroughLine(sync: ReturnType<typeof createAnnotationSync>) {
+    for (const y of [46, 48, 50, 52, 54]) sync.eraseAt(1, [20, y], 1, 1)
+    sync.endErase()
+  }
+
+  it('takes a stroke back and makes it again, on screen and on the service', async () => {
+    const service = fakeService()
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    await sync.addStroke(1, line, pen)
+    expect(sync.undo()).toBe(true)
+    expect(sync.records.value).toEqual([])
+    await sync.flush()
+    expect(service.stored()).toEqual([])
+    expect(sync.redo()).toBe(true)
+    await sync.flush()
+    expect(service.stored().map(segmentsOf)).toEqual([[line]])
+    expect(sync.records.value).toEqual([expect.objectContaining({ id: 501, page_number: 1 })])
+    expect(sync.pending()).toEqual({ records: [], deletions: [] })
+  })
+
+  it('an undone stroke whose save is still in flight leaves nothing on the service', async () => {
+    const service = fakeService()
+    service.behaviour.hold = true
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    const saving = sync.addStroke(1, line, pen)
+    sync.undo()
+    await service.release()
+    await saving
+    await sync.flush()
+    expect(service.stored()).toEqual([])
+    expect(sync.records.value).toEqual([])
+  })
+
+  it('takes a whole eraser drag back: the cut pieces go and the stroke comes back whole', async () => {
+    const original = strokeRecord(denseLine, { id: 41 })
+    const other = strokeRecord(dot, { id: 42 })
+    const service = fakeService([original, other])
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    await sync.load()
+    eraseThroughLine(sync)
+    await sync.flush()
+    const cut = service.stored().find((record) => record.id !== 42)!
+    expect(segmentsOf(cut)).toHaveLength(2)
+
+    expect(sync.undo()).toBe(true)
+    // Where the pieces were, so it is drawn in its old place among the others.
+    expect(sync.records.value.map((record) => record.text)).toEqual([original.text, other.text])
+    await sync.flush()
+    expect(texts(service.stored())).toEqual(texts([original, other]))
+
+    expect(sync.redo()).toBe(true)
+    await sync.flush()
+    expect(texts(service.stored())).toEqual(texts([cut, other]))
+    expect(sync.pending()).toEqual({ records: [], deletions: [] })
+  })
+
+  it('takes back a note’s removal and then its creation, and makes both again', async () => {
+    const service = fakeService()
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    await sync.addNote(2, [40, 60], 'Check dose', 2.5, '#F59E0B')
+    sync.eraseAt(2, [40, 60], 1, 1)
+    sync.endErase()
+    await sync.flush()
+    expect(service.stored()).toEqual([])
+    const noteOnService = [
+      expect.objectContaining({
+        page_number: 2,
+        x_percent: 40,
+        y_percent: 60,
+        text: expect.stringContaining('Check dose'),
+      }),
+    ]
+
+    sync.undo()
+    await sync.flush()
+    expect(service.stored()).toEqual(noteOnService)
+    sync.undo()
+    await sync.flush()
+    expect(service.stored()).toEqual([])
+    sync.redo()
+    await sync.flush()
+    expect(service.stored()).toEqual(noteOnService)
+    sync.redo()
+    await sync.flush()
+    expect(service.stored()).toEqual([])
+  })
+
+  it('brings back every mark of a cleared page: an old rectangle, and a stroke that was still being saved', async () => {
+    const cleared = [strokeRecord(line, { id: 41 }), rectangleRecord([5, 5, 10, 10], { id: 44 })]
+    const service = fakeService([...cleared, strokeRecord(line, { id: 42, page: 2 })])
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    await sync.load()
+    service.behaviour.hold = true
+    sync.addStroke(1, dot, pen)
+    await sync.clearPage(1)
+    await service.release()
+    expect(service.stored().map((record) => record.id)).toEqual([42])
+
+    sync.undo()
+    await sync.flush()
+    const onPage = service.stored().filter((record) => record.page_number === 1)
+    expect(texts(onPage)).toEqual(texts([...cleared, strokeRecord(dot)]))
+    expect(sync.records.value).toHaveLength(4)
+    expect(sync.records.value.every((record) => typeof record.id === 'number')).toBe(true)
+  })
+
+  it('keeps a mark brought back whose save failed, and sends it at the next flush', async () => {
+    const marks = [strokeRecord(line, { id: 41 }), strokeRecord(dot, { id: 43 })]
+    const service = fakeService(marks)
+    const failures: string[] = []
+    const sync = createAnnotationSync({
+      bookId: '7',
+      api: service.api,
+      log: (message) => failures.push(message),
+    })
+    await sync.load()
+    await sync.clearPage(1)
+    sync.undo()
+    service.behaviour.failCreates = 1
+    await sync.flush()
+    expect(failures).toEqual(['Failed to save erased stroke:'])
+    expect(service.stored()).toHaveLength(1)
+    expect(sync.pending().records).toHaveLength(1)
+    await sync.flush()
+    expect(texts(service.stored())).toEqual(texts(marks))
+    expect(sync.pending()).toEqual({ records: [], deletions: [] })
+  })
+
+  it('a new edit after an undo ends what could be redone; a drag that erased nothing is no edit', async () => {
+    const service = fakeService()
+    const sync = createAnnotationSync({ bookId: '7', api: service.api, log })
+    await sync.addStroke(1, line, pen)
+    sync.undo()
+    sync.eraseAt(1, [90, 90], 1, 1)
+    sync.endErase()
+    expect(sync.canRedo.value).toBe(true)
+    await sync.addStroke(1, dot, pen)
+    expect([sync.canUndo.value, sync.canRedo.value]).toEqual([true, false])
+    expect(sync.redo()).toBe(false)
+    await sync.flush()
+    expect(service.stored().map(segmentsOf)).toEqual([[dot]])
   })
 })

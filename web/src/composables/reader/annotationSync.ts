@@ -5,10 +5,11 @@
 // shows exactly what it sent, and deletes its copy otherwise. Deletions and
 // unsaved records go out in one flush at a time; whatever could not be sent
 // stays pending for the next flush, and every change of what is pending is
-// reported so that it can be kept beyond the visit.
+// reported so that it can be kept beyond the visit. Every edit is also a step
+// of the visit's undo history; undone and redone marks go out like new ones.
 //   const sync = createAnnotationSync({ bookId: '12', api: readerApi, onPendingChange: keep })
 //   await sync.load(); sync.addStroke(3, points, { brush: 'pen', color, size }); await sync.flush()
-import { shallowRef } from 'vue'
+import { ref, shallowRef } from 'vue'
 import type { HighlightRecord, Id, NewHighlight } from '@/api/types'
 import {
   type AnnotationRecord,
@@ -25,6 +26,14 @@ import {
   strokePayload,
 } from '@/domain/reader/annotationRecords'
 import { type EraseContext, eraseAt } from '@/domain/reader/eraser'
+import {
+  type EraseTrail,
+  type HistoryStep,
+  createAnnotationHistory,
+  createEraseTrail,
+  historyMark,
+  replaceMarks,
+} from '@/domain/reader/annotationHistory'
 import { noteFontSize, noteSizeEstimate } from '@/domain/reader/textNotes'
 import { type UnsentMarks, type UnsentRecord, sameMark } from '@/domain/reader/unsentMarks'
 import { errorStatus } from '@/api/client'
@@ -76,6 +85,11 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
   const restored = new Set<Id>()
   let running: Promise<void> | null = null
   let again: Promise<void> | null = null
+  const history = createAnnotationHistory()
+  /** The eraser drag under way, gathered into one history step when it ends. */
+  let trail: EraseTrail | null = null
+  const canUndo = ref(false)
+  const canRedo = ref(false)
 
   const nextUnsavedId = () => `${UNSAVED_ID_PREFIX}${++unsavedCounter}`
   const indexOf = (id: Id) => records.value.findIndex((record) => record.id === id)
@@ -163,11 +177,52 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     return true
   }
 
-  function appendUnsaved(record: UnsavedFields): AnnotationRecord {
+  function newUnsaved(fields: UnsavedFields): AnnotationRecord {
     const id = nextUnsavedId()
-    const local: AnnotationRecord = { ...record, id, clientKey: id, book_id: bookId, created_at: '' }
+    return { ...fields, id, clientKey: id, book_id: bookId, created_at: '' }
+  }
+
+  function appendUnsaved(fields: UnsavedFields): AnnotationRecord {
+    const local = newUnsaved(fields)
     records.value = [...records.value, local]
     return local
+  }
+
+  function remember(step: HistoryStep): void {
+    history.record(step)
+    canUndo.value = history.canUndo
+    canRedo.value = history.canRedo
+  }
+
+  /** Close the eraser drag under way into one history step. */
+  function endErase(): void {
+    const drag = trail
+    trail = null
+    if (drag) remember(drag.step())
+  }
+
+  /**
+   * Apply a change from the history. Marks taken out are removed like erased
+   * ones (service ids deleted at the next flush); marks brought back are new
+   * unsaved records, saved by the next flush.
+   */
+  function applyChange(change: HistoryStep | null): boolean {
+    canUndo.value = history.canUndo
+    canRedo.value = history.canRedo
+    if (!change) return false
+    const result = replaceMarks(records.value, change, (mark) => {
+      const local = newUnsaved(mark.content)
+      cache.store(local, mark.parsed)
+      return local
+    })
+    for (const record of result.gone) {
+      cache.drop(record.id)
+      markRemoved(record.id)
+      if (!isUnsavedId(record.id)) marked.push(record.id)
+    }
+    records.value = result.records
+    pendingChanged()
+    return true
   }
 
   /**
@@ -193,8 +248,8 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
       for (const taken of locals) {
         const current = records.value[indexOf(taken.id)]
         if (!current) continue
-        const kind = cache.read(current).kind
-        if (kind === 'stroke' || kind === 'text') await save(current, 'Failed to save erased stroke:')
+        // An unsaved rectangle is an old highlight that undo brought back.
+        if (cache.read(current).kind !== 'none') await save(current, 'Failed to save erased stroke:')
         else remove(current.id)
       }
     })().finally(() => {
@@ -213,6 +268,8 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     records,
     cache,
     pending,
+    canUndo,
+    canRedo,
 
     /**
      * Load the book's records and merge them with what this visit already
@@ -271,7 +328,9 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
         color: choice.color,
         ...strokeBox(stroke.bounds),
       })
-      cache.store(local, { kind: 'stroke', stroke })
+      const parsed = { kind: 'stroke' as const, stroke }
+      cache.store(local, parsed)
+      remember({ removed: [], added: [historyMark(local, parsed)] })
       pendingChanged()
       // The service gets the box of the points as drawn, before rounding.
       return save({ ...local, ...strokeBox(boundsOf([points])) }, 'Failed to add highlight:')
@@ -286,20 +345,27 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
       if (!trimmed) return false
       const fontSize = noteFontSize(size)
       const estimate = noteSizeEstimate(trimmed, fontSize)
+      const note = { body: trimmed, fontSize }
       const local = appendUnsaved({
         page_number: page,
-        text: notePayload({ body: trimmed, fontSize }),
+        text: notePayload(note),
         color: accent,
         x_percent: Math.round(pin[0]),
         y_percent: Math.round(pin[1]),
         w_percent: Math.round(estimate.w),
         h_percent: Math.round(estimate.h),
       })
+      const parsed = { kind: 'text' as const, note }
+      cache.store(local, parsed)
+      remember({ removed: [], added: [historyMark(local, parsed)] })
       pendingChanged()
       return save(local, 'Failed to add text note:')
     },
 
-    /** One eraser circle at p on a page; answers whether anything changed. */
+    /**
+     * One eraser circle at p on a page; answers whether anything changed. The
+     * circles of one drag make one history step, closed by `endErase`.
+     */
     eraseAt(page: number, p: Point, radius: number, aspect: number): boolean {
       const context: EraseContext = { page, radius, aspect, cache, nextUnsavedId }
       const result = eraseAt(records.value, p, context)
@@ -307,7 +373,24 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
       for (const id of result.deleted) markRemoved(id)
       marked.push(...result.deleted)
       records.value = result.records
+      trail ??= createEraseTrail()
+      for (const erased of result.changes)
+        trail.change(erased.before, erased.beforeParsed, erased.after, erased.afterParsed)
       return true
+    },
+
+    endErase,
+
+    /** Take the last step back; answers whether there was one. The caller flushes soon after. */
+    undo(): boolean {
+      endErase()
+      return applyChange(history.undo())
+    },
+
+    /** Make the last undone step again; answers whether there was one. */
+    redo(): boolean {
+      endErase()
+      return applyChange(history.redo())
     },
 
     flush,
@@ -320,6 +403,7 @@ export function createAnnotationSync(options: AnnotationSyncOptions) {
     async clearPage(page: number): Promise<void> {
       const onPage = records.value.filter((record) => record.page_number === page)
       if (onPage.length === 0) return
+      remember({ removed: onPage.map((record) => historyMark(record, cache.read(record))), added: [] })
       records.value = records.value.filter((record) => record.page_number !== page)
       for (const record of onPage) {
         cache.drop(record.id)

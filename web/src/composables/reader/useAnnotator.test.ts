@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, shallowRef } from 'vue'
 import type { HighlightRecord, NewHighlight } from '@/api/types'
-import { noteRecord } from '@/testing/records'
+import type { Point } from '@/domain/reader/annotationRecords'
+import { noteRecord, strokeRecord } from '@/testing/records'
 import { createAnnotationSync } from './annotationSync'
-import { useAnnotator } from './useAnnotator'
+import { UNDO_FLUSH_MS, useAnnotator } from './useAnnotator'
 
 // The page box: 400 × 800 px at the origin, so one percent is 4 px across and 8 px down.
 function pageBox() {
@@ -72,7 +73,10 @@ beforeEach(() => {
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => setTimeout(() => callback(0), 0))
   vi.stubGlobal('cancelAnimationFrame', (handle: number) => clearTimeout(handle))
 })
-afterEach(() => vi.unstubAllGlobals())
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.useRealTimers()
+})
 
 const sentPoints = (api: ReturnType<typeof setup>['api']) =>
   JSON.parse(api.createHighlight.mock.calls[0][0].text).points
@@ -218,5 +222,57 @@ describe('a typed note', () => {
     host.state.currentPage.value = 2
     annotator.saveDraft()
     expect(api.createHighlight).toHaveBeenCalledWith(expect.objectContaining({ page_number: 1 }))
+  })
+})
+
+describe('undo and redo', () => {
+  const line = Array.from({ length: 21 }, (_, i): Point => [10 + i, 50])
+
+  it('take a whole eraser drag back in one step, sent to the service soon without a page change', async () => {
+    vi.useFakeTimers()
+    const original = strokeRecord(line, { id: 5 })
+    const { api, box, annotator, sync } = setup([original])
+    await sync.load()
+    annotator.setTool('eraser')
+    annotator.pointerDown(pointer(box, { x: 20, y: 46 }))
+    annotator.pointerMove(
+      pointer(box, {
+        x: 20,
+        y: 54,
+        coalesced: [
+          [20, 50],
+          [20, 54],
+        ],
+      }),
+    )
+    annotator.pointerEnd(pointer(box, { x: 20, y: 54 }))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(api.deleteHighlight).toHaveBeenCalledWith(5)
+
+    annotator.undo()
+    expect(sync.records.value.map((record) => record.text)).toEqual([original.text])
+    expect(annotator.canUndo.value).toBe(false)
+    api.createHighlight.mockClear()
+    await vi.advanceTimersByTimeAsync(UNDO_FLUSH_MS)
+    expect(api.createHighlight).toHaveBeenCalledWith(expect.objectContaining({ text: original.text }))
+  })
+
+  it('are refused while a stroke is drawn and while a note is written', () => {
+    const { box, annotator, sync } = setup()
+    annotator.setTool('pen')
+    annotator.pointerDown(pointer(box, { x: 10, y: 10 }))
+    annotator.pointerMove(pointer(box, { x: 20, y: 10 }))
+    annotator.pointerEnd(pointer(box, { x: 20, y: 10 }))
+    annotator.pointerDown(pointer(box, { x: 10, y: 30 }))
+    annotator.pointerMove(pointer(box, { x: 20, y: 30 }))
+    annotator.undo()
+    annotator.pointerEnd(pointer(box, { x: 20, y: 30 }))
+    expect(sync.records.value).toHaveLength(2)
+
+    annotator.setTool('text')
+    annotator.pointerDown(pointer(box, { x: 50, y: 50 }))
+    expect(annotator.canUndo.value).toBe(false)
+    annotator.undo()
+    expect(sync.records.value).toHaveLength(2)
   })
 })

@@ -1,13 +1,14 @@
 // Drawing on the page: the chosen tool, colour and size, annotate mode and the
 // tools panel, pointer capture (coalesced events, spacing filter, one live
 // repaint per frame, stylus eraser, rejection of other pointers), the eraser
-// cursor, text-note drafts, Clear page and leaving annotate mode. Records and
-// their saving belong to the annotation sync it is given. A typed note is only
-// thrown away on purpose (Cancel, Escape): Done, the tools toggle, another tool
-// and a page change save it to the page it was pinned on.
+// cursor, text-note drafts, Clear page, undo and redo, and leaving annotate
+// mode. Records, their saving and the undo history belong to the annotation
+// sync it is given. A typed note is only thrown away on purpose (Cancel,
+// Escape): Done, the tools toggle, another tool and a page change save it to
+// the page it was pinned on.
 //   const annotator = useAnnotator(host, sync, { rightToLeft: () => locale.isRTL })
 //   <div @pointerdown="annotator.pointerDown" …>
-import { useEventListener } from '@vueuse/core'
+import { useEventListener, useTimeoutFn } from '@vueuse/core'
 import { computed, ref, shallowRef, watch, type Ref, type ShallowRef } from 'vue'
 import { type Point, type Tool, BRUSHES, isBrush } from '@/domain/reader/annotationRecords'
 import { type ToolChoice, INITIAL_TOOLS, chooseColor, chooseTool } from '@/domain/reader/annotationTools'
@@ -44,6 +45,9 @@ interface ActivePointer {
   type: string
   erasing: boolean
 }
+
+/** How soon marks that undo or redo took out or brought back go to the service. */
+export const UNDO_FLUSH_MS = 1500
 
 /** A stylus pressed with its eraser end (or eraser button). */
 export function isStylusEraser(event: Pick<PointerEvent, 'pointerType' | 'button' | 'buttons'>): boolean {
@@ -127,6 +131,7 @@ export function useAnnotator(
   }
 
   function stopDrawing() {
+    sync.endErase()
     active = null
     raw = []
     lastErase = null
@@ -153,6 +158,22 @@ export function useAnnotator(
     draft.value = null
     void sync.flush()
   })
+
+  // Repeated undos and redos within the delay go out together (an undo and its redo cancel out).
+  const flushSoon = useTimeoutFn(() => void sync.flush(), UNDO_FLUSH_MS, { immediate: false })
+  // Not while a note is typed: its text field has the browser's own undo. Nor mid-stroke (below).
+  const canUndo = computed(() => sync.canUndo.value && !draft.value)
+  const canRedo = computed(() => sync.canRedo.value && !draft.value)
+
+  function undo() {
+    if (active || draft.value) return
+    if (sync.undo()) flushSoon.start()
+  }
+
+  function redo() {
+    if (active || draft.value) return
+    if (sync.redo()) flushSoon.start()
+  }
 
   async function clearPage() {
     state.toolsOpen.value = false
@@ -302,6 +323,10 @@ export function useAnnotator(
     toggleTools,
     leaveAnnotateMode,
     clearPage,
+    canUndo,
+    canRedo,
+    undo,
+    redo,
     pointerDown,
     pointerMove,
     pointerEnd,

@@ -29,6 +29,11 @@ import { useLayoutWidth } from '@/composables/useLayoutWidth'
 
 const OPEN_CLASS = 'reader-open'
 
+export interface UndoRedo {
+  undo(): void
+  redo(): void
+}
+
 export interface ReaderOptions {
   bookId: string
   /** The route's `page` query, read once at opening. */
@@ -57,6 +62,8 @@ export function useReader(options: ReaderOptions) {
   }
   /** Replaced by the bookmark part; the key b calls it. */
   let toggleBookmark: () => void = () => {}
+  /** Replaced by the annotations part; Ctrl/⌘+Z and its redo keys call it. */
+  let annotationHistory: UndoRedo = { undo: () => {}, redo: () => {} }
   // The token current in storage, so page requests follow a token the API client renewed;
   // a 401 joins the client's shared refresh.
   const imageSession = clientImageSession(() => auth.currentAccessToken())
@@ -90,6 +97,8 @@ export function useReader(options: ReaderOptions) {
     rightToLeft: () => locale.isRTL,
     toggleFullscreen: () => void fullscreen.toggle().catch(() => undefined),
     toggleBookmark: () => toggleBookmark(),
+    undo: () => annotationHistory.undo(),
+    redo: () => annotationHistory.redo(),
     escape: () => {
       if (state.toolsOpen.value || state.annotateMode.value) leaveAnnotateMode()
       else if (state.contentsOpen.value) contents.close()
@@ -230,6 +239,10 @@ export function useReader(options: ReaderOptions) {
     /** The bookmark part installs its toggle here (toolbar button and key b). */
     setBookmarkToggle(toggle: () => void) {
       toggleBookmark = toggle
+    },
+    /** The annotations part installs its undo and redo here (keys in annotate mode). */
+    setUndoRedo(actions: UndoRedo) {
+      annotationHistory = actions
     },
     /** The page image finished loading in the page box. */
     pageImageLoaded(image: HTMLImageElement) {

@@ -52,6 +52,7 @@ function fakeReader(narrow = false) {
       registerTabPages: vi.fn(),
     },
     setBookmarkToggle: vi.fn(),
+    setUndoRedo: vi.fn(),
   }
   return reader
 }

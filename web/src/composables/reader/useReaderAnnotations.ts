@@ -43,6 +43,7 @@ export interface NotesReader extends AnnotationHost {
     registerTabPages(tab: 'bookmarks', pages: () => number[]): unknown
   }
   setBookmarkToggle(toggle: () => void): void
+  setUndoRedo(actions: { undo(): void; redo(): void }): void
 }
 
 export const PULSE_MS = 1000
@@ -63,6 +64,7 @@ export function useReaderAnnotations(reader: NotesReader) {
   const kept = unsent.kept()
   if (kept) sync.restore(kept)
   const annotator = useAnnotator(reader, sync, { rightToLeft: () => locale.isRTL })
+  reader.setUndoRedo({ undo: annotator.undo, redo: annotator.redo })
   const bookmarks = useReaderBookmarks(state.bookId, readerApi)
   const position = useReadingPosition(state.bookId, readerApi)
 

@@ -55,11 +55,13 @@ describe('reader keys', () => {
       toggleFullscreen: vi.fn(),
       toggleBookmark: vi.fn(),
       escape: vi.fn(),
+      undo: vi.fn(),
+      redo: vi.fn(),
       now: () => 0,
     }
     const scope = effectScope()
     scope.run(() => useReaderInput(state, pipeline, {} as ReaderZoom, actions))
-    return { pipeline, actions, scope }
+    return { state, pipeline, actions, scope }
   }
 
   /** Press and release `key` on `target`; answers whether each half lost its default. */
@@ -110,5 +112,39 @@ describe('reader keys', () => {
     const tool = document.querySelector('button')!
     expect(press(tool, ' ')).toEqual({ down: false, up: false })
     expect(reader.pipeline.nextPage).not.toHaveBeenCalled()
+  })
+
+  type Keys = Partial<Pick<KeyboardEvent, 'code' | 'ctrlKey' | 'metaKey' | 'shiftKey'>> & { key: string }
+  /** Press a key combination on `target`; answers whether the browser's default was stopped. */
+  function pressKeys(target: EventTarget, keys: Keys): boolean {
+    const down = new KeyboardEvent('keydown', { ...keys, bubbles: true, cancelable: true })
+    target.dispatchEvent(down)
+    return down.defaultPrevented
+  }
+
+  it.each<[string, Keys, 'undo' | 'redo']>([
+    ['Ctrl+Z', { key: 'z', ctrlKey: true }, 'undo'],
+    ['⌘Z', { key: 'z', metaKey: true }, 'undo'],
+    ['Ctrl+Shift+Z', { key: 'Z', ctrlKey: true, shiftKey: true }, 'redo'],
+    ['⌘⇧Z', { key: 'Z', metaKey: true, shiftKey: true }, 'redo'],
+    ['Ctrl+Y', { key: 'y', ctrlKey: true }, 'redo'],
+    ['Ctrl+Z on a Persian keyboard', { key: 'ظ', code: 'KeyZ', ctrlKey: true }, 'undo'],
+  ])('in annotate mode %s calls %s', (_name, keys, action) => {
+    const reader = setUp(false)
+    scope = reader.scope
+    reader.state.annotateMode.value = true
+    expect(pressKeys(window, keys)).toBe(true)
+    expect(reader.actions[action]).toHaveBeenCalledTimes(1)
+    expect(reader.actions[action === 'undo' ? 'redo' : 'undo']).not.toHaveBeenCalled()
+  })
+
+  it('leaves Ctrl+Z to the browser outside annotate mode and in a text field such as the note editor', () => {
+    const reader = setUp(false)
+    scope = reader.scope
+    expect(pressKeys(window, { key: 'z', ctrlKey: true })).toBe(false)
+    reader.state.annotateMode.value = true
+    document.body.innerHTML = '<textarea></textarea>'
+    expect(pressKeys(document.querySelector('textarea')!, { key: 'z', ctrlKey: true })).toBe(false)
+    expect(reader.actions.undo).not.toHaveBeenCalled()
   })
 })

@@ -1,6 +1,7 @@
-// Reader input: keys on the window, and on the scroller the wheel (paging at
-// the page's edges, zooming with Ctrl or Meta), one-finger swipes and two-finger
-// pinches. Gesture page turns pass the gates; key paging does not.
+// Reader input: keys on the window (with annotation undo and redo in annotate
+// mode), and on the scroller the wheel (paging at the page's edges, zooming
+// with Ctrl or Meta), one-finger swipes and two-finger pinches. Gesture page
+// turns pass the gates; key paging does not.
 import { useEventListener } from '@vueuse/core'
 import {
   createWheelTracker,
@@ -26,6 +27,9 @@ export interface InputActions {
   toggleBookmark(): void
   /** Escape: leave annotate mode when on, else close the contents panel. */
   escape(): void
+  /** Annotation undo and redo (annotate mode only). */
+  undo(): void
+  redo(): void
   now(): number
 }
 
@@ -60,6 +64,20 @@ export function keyBelongsToTarget(event: KeyboardEvent): boolean {
   if (!target || typeof target.closest !== 'function') return false
   if (isTextField(target)) return true
   return event.key === ' ' && !!target.closest(CONTROL) && !target.closest(READER_BAR)
+}
+
+const LETTER_BY_POSITION: Readonly<Record<string, string>> = { KeyZ: 'z', KeyY: 'y' }
+
+/**
+ * Ctrl/⌘+Z undoes; Ctrl/⌘+Shift+Z and Ctrl+Y redo. On a layout without Latin
+ * letters (Persian) the key's position tells the letter.
+ */
+function historyKey(event: KeyboardEvent): 'undo' | 'redo' | null {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null
+  const letter = /^[a-z]$/i.test(event.key) ? event.key.toLowerCase() : LETTER_BY_POSITION[event.code]
+  if (letter === 'z') return event.shiftKey ? 'redo' : 'undo'
+  if (letter === 'y' && event.ctrlKey && !event.shiftKey) return 'redo'
+  return null
 }
 
 /**
@@ -113,6 +131,12 @@ export function useReaderInput(
 
   function onKey(event: KeyboardEvent) {
     if (!state.opened.value || keyBelongsToTarget(event)) return
+    const history = state.annotateMode.value ? historyKey(event) : null
+    if (history) {
+      event.preventDefault()
+      actions[history]()
+      return
+    }
     const modified = event.ctrlKey || event.metaKey
     const rtl = actions.rightToLeft()
     let run: (() => void) | null = null

@@ -6,6 +6,7 @@ import type { Id } from '@/api/types'
 import {
   type AnnotationCache,
   type AnnotationRecord,
+  type ParsedAnnotation,
   type Point,
   type Stroke,
   isUnsavedId,
@@ -88,18 +89,29 @@ export interface EraseContext {
   nextUnsavedId: () => string
 }
 
+/** One record the eraser changed: what it was, and what is left of it (null: nothing). */
+export interface ErasedRecord {
+  before: AnnotationRecord
+  beforeParsed: ParsedAnnotation
+  after: AnnotationRecord | null
+  afterParsed: ParsedAnnotation | null
+}
+
 export interface EraseResult {
   /** The new list, or the same array when nothing changed. */
   records: AnnotationRecord[]
   changed: boolean
   /** Service ids whose records went or were replaced by a local copy. */
   deleted: Id[]
+  /** Every record hit, in list order (for the history of the whole drag). */
+  changes: ErasedRecord[]
 }
 
 /** Apply one eraser circle at p to the records of the context's page. */
 export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseContext): EraseResult {
   const { page, radius, aspect, cache } = context
   const deleted: Id[] = []
+  const changes: ErasedRecord[] = []
   let changed = false
   const next: AnnotationRecord[] = []
   for (const record of records) {
@@ -121,6 +133,7 @@ export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseCon
       if (!local) deleted.push(record.id)
       if (pieces.length === 0) {
         cache.drop(record.id)
+        changes.push({ before: record, beforeParsed: parsed, after: null, afterParsed: null })
         continue
       }
       const { brush, size, opacity } = parsed.stroke
@@ -134,7 +147,9 @@ export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseCon
         clientKey: record.clientKey ?? String(record.id),
       }
       if (!local) cache.drop(record.id)
-      cache.store(replacement, { kind: 'stroke', stroke })
+      const afterParsed: ParsedAnnotation = { kind: 'stroke', stroke }
+      cache.store(replacement, afterParsed)
+      changes.push({ before: record, beforeParsed: parsed, after: replacement, afterParsed })
       next.push(replacement)
       continue
     }
@@ -148,6 +163,7 @@ export function eraseAt(records: AnnotationRecord[], p: Point, context: EraseCon
     changed = true
     if (!local) deleted.push(record.id)
     cache.drop(record.id)
+    changes.push({ before: record, beforeParsed: parsed, after: null, afterParsed: null })
   }
-  return { records: changed ? next : records, changed, deleted }
+  return { records: changed ? next : records, changed, deleted, changes }
 }
