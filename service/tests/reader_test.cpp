@@ -44,6 +44,52 @@ TEST_F(ReaderTest, HighlightsAreStoredPerUserAndOnlyTheOwnerDeletesThem) {
     EXPECT_EQ(call("GET", "/api/reader/highlights/" + book).status, 401);
 }
 
+TEST_F(ReaderTest, MyNotesListsNotesAndMarkedPagesAcrossBooksNewestFirstAndOnlyTheCallers) {
+    const std::string atlas = add_book("Atlas", 0, "individual", true, 20), guide = add_book("Guide", 0, "individual", true, 20);
+    Session reader = sign_in("09124000011"), other = sign_in("09124000012");
+    for (const std::string& book : {atlas, guide}) {
+        ASSERT_EQ(call("POST", "/api/books/" + book + "/purchase", nullptr, reader.access_token).status, 200);
+        ASSERT_EQ(call("POST", "/api/books/" + book + "/purchase", nullptr, other.access_token).status, 200);
+    }
+    auto add = [&](const Session& who, const std::string& book, int page, const std::string& text) {
+        json body = stroke(book, page);
+        body["text"] = text;
+        ASSERT_EQ(call("POST", "/api/reader/highlights", body, who.access_token).status, 201);
+        app().advance_clock(10);  // each record a little newer than the one before
+    };
+    const std::string marker = R"({"type":"pen","brush":"highlighter","points":[[1,2],[3,4]]})";
+    add(reader, atlas, 3, marker);
+    add(reader, atlas, 3, marker);  // two strokes on one page: one entry
+    add(reader, atlas, 4, R"({"type":"pen","brush":"pen","points":[[1,2],[3,4]]})");  // pen strokes are not listed
+    add(reader, atlas, 5, R"({"type":"text","body":"Check the canal length","fontSize":2.6})");
+    add(reader, guide, 7, R"({"type":"text","body":"100% of cases","fontSize":2.6})");
+    add(reader, guide, 8, "not JSON at all");
+    add(other, guide, 9, R"({"type":"text","body":"someone else's canal","fontSize":2.6})");
+
+    const json all = call("GET", "/api/reader/notes", nullptr, reader.access_token).body["notes"];
+    ASSERT_EQ(all.size(), 3u) << all.dump();
+    EXPECT_EQ(all[0]["book_title"], "Guide");
+    EXPECT_EQ(all[0]["text"], "100% of cases");
+    EXPECT_EQ(all[1]["kind"], "note");
+    EXPECT_EQ(all[1]["page_number"], 5);
+    EXPECT_EQ(all[2]["kind"], "highlight");
+    EXPECT_EQ(all[2]["page_number"], 3);
+    EXPECT_TRUE(all[2]["text"].is_null());
+
+    struct Case {
+        const char* q;
+        std::vector<int> pages;
+    };
+    for (const Case& c : {Case{"CANAL", {5}}, Case{"100%", {7}}, Case{"%", {7}}, Case{"nothing like it", {}}}) {
+        const Answer found =
+            call("GET", std::string("/api/reader/notes?q=") + httplib::detail::encode_query_param(c.q), nullptr, reader.access_token);
+        std::vector<int> pages;
+        for (const json& note : found.body["notes"]) pages.push_back(note["page_number"]);
+        EXPECT_EQ(pages, c.pages) << c.q;
+    }
+    EXPECT_EQ(call("GET", "/api/reader/notes").status, 401);
+}
+
 TEST_F(ReaderTest, BookmarksAndProgressBelongToTheirUser) {
     const std::string book = add_book("Preview", 5'000'000, "individual", true, 30, 5);
     Session a = sign_in("09124000003"), b = sign_in("09124000004");

@@ -1,6 +1,6 @@
-// The reader, library, bookmarks and console screens as journeys, each step
-// with the way to reach it, and the world they need: a reader who owns a book with a
-// bookmark, a book they may only preview, and the administrator.
+// The reader, library, bookmarks, notes and console screens as journeys, each
+// step with the way to reach it, and the world they need: a reader who owns a
+// book with a bookmark and a note, a book they may only preview, and the administrator.
 import { expect, type APIRequestContext, type Page } from '@playwright/test'
 import { E2E_ADMIN_PHONE, E2E_ORIGIN } from './origin'
 import { buyBooks } from './purchases'
@@ -11,7 +11,7 @@ export type Session = Awaited<ReturnType<typeof signIn>>
 export interface World {
   reader: Session
   admin: Session
-  /** A book the reader owns (with a bookmark) and one they may only preview. */
+  /** A book the reader owns (with a bookmark and a note) and one they may only preview. */
   owned: number
   previewed: number
 }
@@ -127,6 +127,13 @@ export const JOURNEYS: Journey[] = [
           (page) => expect(page.getByTestId('bookmark-row').first()).toBeVisible(SLOW),
         ),
       },
+      {
+        name: 'notes',
+        reach: visit(
+          () => '/notes',
+          (page) => expect(page.getByTestId('note-entry').first()).toBeVisible(SLOW),
+        ),
+      },
     ],
   },
   {
@@ -168,7 +175,7 @@ export const JOURNEYS: Journey[] = [
   },
 ]
 
-/** Signs the reader and the administrator in and gives the reader the book and its bookmark once. */
+/** Signs the reader and the administrator in and gives the reader the book, its bookmark and a note once. */
 export async function prepareWorld(
   newContext: (options: { baseURL: string }) => Promise<APIRequestContext>,
 ): Promise<World> {
@@ -189,6 +196,20 @@ export async function prepareWorld(
       data: { book_id: owned, page_number: 2 },
     })
     expect(bookmark.ok()).toBe(true)
+    const note = await request.post('/api/reader/highlights', {
+      headers,
+      data: {
+        book_id: owned,
+        page_number: 2,
+        text: JSON.stringify({ type: 'text', body: 'Compare with page 5', fontSize: 2.6 }),
+        color: '#FCD34D',
+        x_percent: 20,
+        y_percent: 30,
+        w_percent: 30,
+        h_percent: 6,
+      },
+    })
+    expect(note.ok()).toBe(true)
   }
   await request.dispose()
   return { reader, admin, owned, previewed }

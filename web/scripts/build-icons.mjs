@@ -158,6 +158,7 @@ const SHELL_ICON_NAMES = [
   'login',
   'logout',
   'magnify',
+  'note-text-outline',
   'package-variant',
   'receipt-text-outline',
   'shield-crown',

@@ -62,6 +62,37 @@ void delete_highlight(App& app, std::int64_t user_id, std::int64_t id) {
     if (removed == 0) throw not_found("Highlight not found");
 }
 
+nlohmann::json my_notes(App& app, std::int64_t user_id, const std::optional<std::string>& search) {
+    return app.db().read([&](SQLite::Database& c) {
+        // Strokes and notes keep their kind in the record's JSON text.
+        auto rows = query(c,
+                          "SELECT 'note', h.id, h.book_id, b.title, b.cover_path, h.page_number, json_extract(h.text, '$.body'), "
+                          "h.color, h.created_at FROM highlights h JOIN books b ON b.id = h.book_id "
+                          "WHERE h.user_id = ?1 AND json_valid(h.text) AND json_extract(h.text, '$.type') = 'text' "
+                          "AND (?2 IS NULL OR json_extract(h.text, '$.body') LIKE ?2 ESCAPE '\\') "
+                          "UNION ALL "
+                          // The newest stroke of each marked page stands for the page (its colour and time).
+                          "SELECT 'highlight', h.id, h.book_id, b.title, b.cover_path, h.page_number, NULL, h.color, "
+                          "MAX(h.created_at) FROM highlights h JOIN books b ON b.id = h.book_id "
+                          "WHERE ?2 IS NULL AND h.user_id = ?1 AND json_valid(h.text) AND json_extract(h.text, '$.type') = 'pen' "
+                          "AND json_extract(h.text, '$.brush') = 'highlighter' GROUP BY h.book_id, h.page_number "
+                          "ORDER BY 9 DESC, 2 DESC LIMIT ?3",
+                          user_id, search ? std::optional(like_pattern(*search)) : std::nullopt, kMaxNotesListed);
+        nlohmann::json notes = nlohmann::json::array();
+        while (rows.executeStep())
+            notes.push_back({{"kind", rows.getColumn(0).getString()},
+                             {"id", id_text(rows.getColumn(1).getInt64())},
+                             {"book_id", id_text(rows.getColumn(2).getInt64())},
+                             {"book_title", rows.getColumn(3).getString()},
+                             {"cover_image_url", media_url(optional_text(rows.getColumn(4)), "covers")},
+                             {"page_number", rows.getColumn(5).getInt64()},
+                             {"text", rows.getColumn(6).isNull() ? nlohmann::json(nullptr) : nlohmann::json(rows.getColumn(6).getString())},
+                             {"color", rows.getColumn(7).getString()},
+                             {"created_at", iso8601(rows.getColumn(8).getInt64())}});
+        return nlohmann::json{{"notes", notes}};
+    });
+}
+
 namespace {
 
 nlohmann::json bookmark_from_row(SQLite::Statement& row, bool with_book) {

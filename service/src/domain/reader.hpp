@@ -35,6 +35,16 @@ nlohmann::json list_highlights(App& app, std::int64_t user_id, std::int64_t book
 nlohmann::json add_highlight(App& app, const User& user, const NewHighlight& highlight);
 void delete_highlight(App& app, std::int64_t user_id, std::int64_t id);
 
+constexpr std::int64_t kMaxNotesListed = 500;
+
+/**
+ * The user's text notes and marked pages across all books, newest first: one
+ * entry per note ("kind": "note", with its text) and one per page holding marker
+ * strokes ("kind": "highlight"). `search` finds notes by their text; marked
+ * pages have none, so a search lists notes only.
+ */
+nlohmann::json my_notes(App& app, std::int64_t user_id, const std::optional<std::string>& search);
+
 nlohmann::json list_bookmarks(App& app, std::int64_t user_id, std::int64_t book_id);
 nlohmann::json all_bookmarks(App& app, std::int64_t user_id, const std::optional<std::string>& search);
 nlohmann::json add_bookmark(App& app, const User& user, std::int64_t book_id, std::int64_t page);

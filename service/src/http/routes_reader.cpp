@@ -41,6 +41,10 @@ std::vector<Route> reader_routes() {
              delete_highlight(app, caller->id, path_id(req));
              send_json(res, {{"ok", true}});
          }},
+        {"GET", "/api/reader/notes", Access::user, Body::none,
+         [](App& app, const auto& req, auto& res, const Caller& caller) {
+             send_json(res, my_notes(app, caller->id, query_text(req, "q")));
+         }},
         {"GET", "/api/reader/bookmarks/all", Access::user, Body::none,
          [](App& app, const auto& req, auto& res, const Caller& caller) {
              send_json(res, all_bookmarks(app, caller->id, query_text(req, "search")));

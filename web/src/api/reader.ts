@@ -1,5 +1,6 @@
-// Reader calls: annotations (highlights), bookmarks and the reading position,
-// and the addresses of page images (fetched directly, not through the client).
+// Reader calls: annotations (highlights), the notes across books, bookmarks and
+// the reading position, and the addresses of page images (fetched directly, not
+// through the client).
 import { getClientPlatform, resolveApiUrl } from '@/platform'
 import { apiClient, PLATFORM_HEADER, renewAccessToken } from './client'
 import {
@@ -8,6 +9,7 @@ import {
   type HighlightRecord,
   type Id,
   type NewHighlight,
+  type NotesAnswer,
   type OkAnswer,
   type ReadingProgress,
 } from './types'
@@ -31,6 +33,14 @@ export async function getBookmarks(bookId: Id): Promise<BookmarkRecord[]> {
 /** Every bookmark of the user, with book titles and covers. */
 export async function getAllBookmarks(search?: string | null): Promise<BookmarkRecord[]> {
   return (await apiClient.get('/reader/bookmarks/all', { params: presentParams({ search }) })).data
+}
+
+/**
+ * The user's text notes and highlighted pages across all books, newest first;
+ * with `q`, only the notes whose text matches (highlighted pages have none).
+ */
+export async function getMyNotes(q?: string | null): Promise<NotesAnswer> {
+  return (await apiClient.get('/reader/notes', { params: presentParams({ q }) })).data
 }
 
 export async function createBookmark(bookId: Id, pageNumber: number): Promise<BookmarkRecord> {

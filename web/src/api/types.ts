@@ -182,6 +182,28 @@ export interface BookmarkRecord {
   cover_image_url?: string | null
 }
 
+/**
+ * One entry of the user's notes across books: a text note, or a page holding
+ * marker strokes ("highlight", no text) that stands for all strokes on it.
+ */
+export interface NoteEntry {
+  kind: 'note' | 'highlight'
+  id: Id
+  book_id: Id
+  book_title: string
+  cover_image_url: string | null
+  page_number: number
+  /** The note's body; null for a highlighted page. */
+  text: string | null
+  color: string
+  created_at: string
+}
+
+/** The user's notes, newest first (at most 500). */
+export interface NotesAnswer {
+  notes: NoteEntry[]
+}
+
 export interface ReadingProgress {
   book_id: Id
   page_number: number | null

@@ -54,6 +54,7 @@ const GROUPS = [
   'wallet',
   'reader',
   'bookmarks',
+  'notes',
   'profile',
   'appsPage',
   'common',

@@ -54,7 +54,7 @@ type CatalogueLanguage = (typeof SUPPORTED_LOCALES)[number]
 /**
  * Parts of a catalogue that only some screens read: the console's texts, the
  * public pages', the account's (wallet, profile, apps), the reader's (with the
- * bookmarks) and the app introduction's.
+ * bookmarks and notes screens) and the app introduction's.
  */
 export type CatalogueSection = 'admin' | 'pages' | 'account' | 'reader' | 'intro'
 

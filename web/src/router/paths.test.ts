@@ -16,6 +16,7 @@ describe('paths', () => {
     [paths.cart, 'Cart'],
     [paths.wallet, 'Wallet'],
     [paths.bookmarks, 'Bookmarks'],
+    [paths.notes, 'Notes'],
     [paths.profile, 'Profile'],
     [paths.apps, 'AppsDownload'],
     [paths.login, 'Login'],

@@ -25,6 +25,7 @@ export const paths = {
   cart: '/cart',
   wallet: '/wallet',
   bookmarks: '/bookmarks',
+  notes: '/notes',
   profile: '/profile',
   apps: '/apps',
   admin: '/admin',
@@ -70,6 +71,7 @@ export const routeNames = {
   intro: 'AppIntro',
   register: 'Register',
   bookStore: 'BookStore',
+  notes: 'Notes',
 } as const
 
 /** Where signed-in users start: the store; signed-out ones: the public start page. */

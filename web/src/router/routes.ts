@@ -119,6 +119,12 @@ export const routes: RouteRecordRaw[] = [
         meta: { auth: true, title: 'bookmarks' },
       },
       {
+        path: '/notes',
+        name: routeNames.notes,
+        component: () => withCatalogueSection('reader', import('@/views/library/NotesView.vue')),
+        meta: { auth: true, title: 'notes' },
+      },
+      {
         path: '/profile',
         name: 'Profile',
         component: () => withCatalogueSection('account', import('@/views/account/ProfileView.vue')),

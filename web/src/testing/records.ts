@@ -10,6 +10,7 @@ import type {
   HighlightRecord,
   Id,
   LibraryEntry,
+  NoteEntry,
   PackageRecord,
   PersonBookRecord,
   PersonRecord,
@@ -134,6 +135,22 @@ export function aTag(fields: Partial<TagRecord> = {}): TagRecord {
 /** A bookmark on page 12 of book 12, as the list of every bookmark sends it. */
 export function aBookmark(fields: Partial<BookmarkRecord> = {}): BookmarkRecord {
   return { id: 1, book_id: 12, page_number: 12, created_at: CREATED_AT, ...fields }
+}
+
+/** A text note on page 5 of book 3, "Dental Anatomy Atlas", without a cover. */
+export function aNote(fields: Partial<NoteEntry> = {}): NoteEntry {
+  return {
+    kind: 'note',
+    id: '1',
+    book_id: '3',
+    book_title: 'Dental Anatomy Atlas',
+    cover_image_url: null,
+    page_number: 5,
+    text: 'Check the apex',
+    color: '#FCD34D',
+    created_at: '2026-12-15T04:00:00Z',
+    ...fields,
+  }
 }
 
 /** A saved reading position: page 1 of book 12. */

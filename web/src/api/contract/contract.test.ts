@@ -270,6 +270,53 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
       expect(erased.answer).toEqual({ ok: true })
     })
 
+    it('lists the notes and highlighted pages across books, and finds notes by their text', async () => {
+      actAs('customer')
+      const bookId: Id = (await books.getMyLibrary()).books[0]!.id
+      const noBoxes = { x_percent: null, y_percent: null, w_percent: null, h_percent: null }
+      const note = await reader.createHighlight({
+        book_id: bookId,
+        page_number: 4,
+        text: JSON.stringify({ type: 'text', body: 'Contract apex note', fontSize: 2.6 }),
+        color: '#FCD34D',
+        ...noBoxes,
+      })
+      const stroke = await reader.createHighlight({
+        book_id: bookId,
+        page_number: 5,
+        text: JSON.stringify({
+          type: 'pen',
+          brush: 'highlighter',
+          points: [
+            [1, 2],
+            [3, 4],
+          ],
+        }),
+        color: '#FCD34D',
+        x_percent: 1,
+        y_percent: 2,
+        w_percent: 2,
+        h_percent: 2,
+      })
+
+      const every = await call(() => reader.getMyNotes())
+      expect(every.sent).toEqual(['GET /reader/notes'])
+      expect(Object.keys(every.answer)).toEqual(['notes'])
+      expectEach(every.answer.notes, shapes.NOTE, 'notes')
+      const mine = every.answer.notes.filter((entry) => String(entry.book_id) === String(bookId))
+      expect(mine.map((entry) => [entry.kind, entry.page_number, entry.text])).toEqual(
+        expect.arrayContaining([
+          ['note', 4, 'Contract apex note'],
+          ['highlight', 5, null],
+        ]),
+      )
+      const found = await call(() => reader.getMyNotes('apex'))
+      expect(found.answer.notes.map((entry) => entry.text)).toEqual(['Contract apex note'])
+
+      await reader.deleteHighlight(note.id)
+      await reader.deleteHighlight(stroke.id)
+    })
+
     it('is refused by the console', async () => {
       actAs('customer')
       await expect(admin.listUsers()).rejects.toMatchObject({ response: { status: 403 } })

@@ -7,6 +7,7 @@ import type {
   CategoryRecord,
   HighlightRecord,
   NamedRef,
+  NoteEntry,
   OtpAnswer,
   PackageRecord,
   PersonBookRecord,
@@ -123,6 +124,20 @@ export const HIGHLIGHT = shapeOf<HighlightRecord>()(
     'y_percent',
     'w_percent',
     'h_percent',
+    'created_at',
+  ] as const,
+  [] as const,
+)
+export const NOTE = shapeOf<NoteEntry>()(
+  [
+    'kind',
+    'id',
+    'book_id',
+    'book_title',
+    'cover_image_url',
+    'page_number',
+    'text',
+    'color',
     'created_at',
   ] as const,
   [] as const,

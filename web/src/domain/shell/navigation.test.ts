@@ -19,6 +19,7 @@ describe('navigation items', () => {
       '/books',
       '/library',
       '/bookmarks',
+      '/notes',
       '/cart',
       '/wallet',
       '/apps',
@@ -72,6 +73,7 @@ describe('titles and badges', () => {
     ['/apps', 'nav.apps'],
     ['/profile', 'nav.profile'],
     ['/bookmarks', 'nav.bookmarks'],
+    ['/notes', 'nav.notes'],
     ['/people/4', 'nav.personBooks'],
     ['/constructor', 'app.title'],
   ])('the dashboard titles %s with %s', (path, key) => {

@@ -15,6 +15,7 @@ const HOME: NavItem = { path: paths.landing, icon: 'mdi:home-outline', label: 'n
 const STORE: NavItem = { path: paths.books, icon: 'mdi:store-outline', label: 'nav.store' }
 const LIBRARY: NavItem = { path: paths.library, icon: 'mdi:book-open-outline', label: 'nav.library' }
 const BOOKMARKS: NavItem = { path: paths.bookmarks, icon: 'mdi:star-outline', label: 'nav.bookmarks' }
+const NOTES: NavItem = { path: paths.notes, icon: 'mdi:note-text-outline', label: 'nav.notes' }
 const CART: NavItem = { path: paths.cart, icon: 'mdi:cart-outline', label: 'nav.cart', cartBadge: true }
 const WALLET: NavItem = { path: paths.wallet, icon: 'mdi:wallet-outline', label: 'nav.wallet' }
 const APPS: NavItem = { path: paths.apps, icon: 'mdi:cellphone-arrow-down', label: 'nav.apps' }
@@ -29,7 +30,7 @@ export const SIDEBAR_ADMIN_ITEM: NavItem = {
 
 /** The dashboard sidebar's items, in order. */
 export function sidebarItems(signedIn: boolean): NavItem[] {
-  return signedIn ? [STORE, LIBRARY, BOOKMARKS, CART, WALLET, APPS, PROFILE] : [HOME, STORE]
+  return signedIn ? [STORE, LIBRARY, BOOKMARKS, NOTES, CART, WALLET, APPS, PROFILE] : [HOME, STORE]
 }
 
 /** The dashboard bottom bar's items, in order. */
@@ -123,6 +124,7 @@ export function dashboardTitleKey(path: string): string {
     [paths.apps]: 'nav.apps',
     [paths.profile]: 'nav.profile',
     [paths.bookmarks]: 'nav.bookmarks',
+    [paths.notes]: 'nav.notes',
   }
   if (Object.hasOwn(exact, path)) return exact[path]
   if (path.startsWith(paths.package(''))) return 'nav.packageDetail'
