@@ -66,7 +66,8 @@ TEST_F(RoutesTest, RoutesWithoutABodyAnswerRequestsThatStateNoBodyLength) {
     const Session admin = sign_in_admin();
     // The values these routes need; everything else answers 200 or 404 for the sample id.
     const std::map<std::string, std::string> queries{{"/api/admin/users/1/balance", "?balance=5"},
-                                                     {"/api/admin/users/1/block", "?blocked=false"}};
+                                                     {"/api/admin/users/1/block", "?blocked=false"},
+                                                     {"/api/books/1/search", "?q=a"}};
     int checked = 0;
     for (const Route& route : api_routes()) {
         if (route.body != Body::none) continue;

@@ -90,6 +90,9 @@ const char* const paragraphs[] = {
     "time. Aspiration before injection avoids placing it inside a vessel.",
 };
 
+// Four pages to a chapter; the title page stands before the first.
+int chapter_of(int page_number) { return (page_number + 3) / 4; }
+
 void draw_title_page(cairo_t* cr, std::string_view title, Colour colour, double width,
                      double height, int pages) {
     set_colour(cr, colour);
@@ -113,7 +116,7 @@ void draw_body_page(cairo_t* cr, std::string_view title, Colour colour, double w
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 15);
     set_colour(cr, colour);
-    std::string heading = "Chapter " + std::to_string((number + 3) / 4) + ", page " +
+    std::string heading = "Chapter " + std::to_string(chapter_of(number)) + ", page " +
                           std::to_string(number);
     cairo_move_to(cr, margin, 60);
     cairo_show_text(cr, heading.c_str());
@@ -178,7 +181,16 @@ Result<Bytes> demo_pdf(std::string_view title, int pages, std::uint32_t colour) 
             cairo_pdf_surface_create_for_stream(append_to_bytes, &pdf, width, height));
         Context cr(cairo_create(surface.get()));
         Colour tint = colour_of(colour);
+        int chapter = 0;
         for (int number = 1; number <= pages; ++number) {
+            // Each chapter heading is also an outline entry, so the demo books have chapters to list.
+            if (number > 1 && chapter_of(number) != chapter) {
+                chapter = chapter_of(number);
+                const std::string name = "Chapter " + std::to_string(chapter);
+                const std::string target = "page=" + std::to_string(number);
+                cairo_pdf_surface_add_outline(surface.get(), CAIRO_PDF_OUTLINE_ROOT, name.c_str(), target.c_str(),
+                                              static_cast<cairo_pdf_outline_flags_t>(0));
+            }
             if (number == 1) {
                 draw_title_page(cr.get(), title, tint, width, height, pages);
             } else {

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "document.hpp"
 #include "jpeg.hpp"
 #include "render/demo.hpp"
 #include "render/pages.hpp"
@@ -56,19 +57,8 @@ PageGeometry fit_page(double width_points, double height_points, int width) {
 
 namespace {
 
-using Document = std::unique_ptr<poppler::document>;
-
-void ignore_poppler_message(const std::string&, void*) {}
-
-// Runs in the child: poppler's own diagnostics would only fill the service log.
-Result<Document> open_document(const std::filesystem::path& pdf) {
-    poppler::set_debug_error_function(ignore_poppler_message, nullptr);
-    Document document(poppler::document::load_from_file(pdf.string()));
-    if (!document) return Error{ErrorKind::not_pdf, "not a readable PDF"};
-    if (document->is_locked()) return Error{ErrorKind::not_pdf, "the PDF is password protected"};
-    if (document->pages() < 1) return Error{ErrorKind::not_pdf, "the PDF has no pages"};
-    return document;
-}
+using detail::Document;
+using detail::open_document;
 
 // Fresh memory is the child's largest cost after the render itself: every
 // buffer it touches faults page by page. Growing the heap once, on huge pages
@@ -152,20 +142,12 @@ Result<Bytes> run_job(const detail::Job& job) {
     return render_in_worker(job.pdf, job.page, job.width, job.quality);
 }
 
-Result<Bytes> check_file(const std::filesystem::path& pdf) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pdf, error)) {
-        return Error{ErrorKind::file_missing, "no PDF file at the given path"};
-    }
-    return Bytes{};
-}
-
 }  // namespace
 
 Result<Bytes> warm_up() {
     Result<Bytes> pdf = demo_pdf("Warm up", 2, 0x808080);
     if (!pdf) return pdf.error();
-    poppler::set_debug_error_function(ignore_poppler_message, nullptr);
+    detail::silence_poppler();
     // poppler-cpp drops its global settings when the last document closes, so
     // this one stays open for the life of the process.
     static std::vector<char> data(pdf.value().begin(), pdf.value().end());
@@ -192,7 +174,7 @@ void confine_workers(std::optional<std::vector<std::filesystem::path>> readable_
 }
 
 Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limits) {
-    if (Result<Bytes> present = check_file(pdf); !present) return present.error();
+    if (Result<bool> present = detail::pdf_file_present(pdf); !present) return present.error();
     detail::Job job;
     job.kind = detail::Job::Kind::page_count;
     job.pdf = pdf.string();
@@ -215,7 +197,7 @@ Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
     if (options.jpeg_quality < 1 || options.jpeg_quality > 100) {
         return Error{ErrorKind::invalid_argument, "JPEG quality must be 1 to 100"};
     }
-    if (Result<Bytes> present = check_file(pdf); !present) return present.error();
+    if (Result<bool> present = detail::pdf_file_present(pdf); !present) return present.error();
     detail::Job job;
     job.pdf = pdf.string();
     job.page = page;

@@ -33,13 +33,14 @@ constexpr int exit_not_confined = 123;
 // Folders a new worker may read; nullopt leaves it unconfined.
 using Confinement = std::optional<std::vector<std::string>>;
 
-// Request frame: 4 bytes length of the rest, then the runner, kind, page,
-// width, quality, CPU seconds, memory bytes and the PDF path. The worker is a
-// fork of this process without exec, so the runner's address is valid there.
+// Request frame: 4 bytes length of the rest, then the runner, kind, page, last
+// page, width, quality, CPU seconds, memory bytes and the PDF path. The worker
+// is a fork of this process without exec, so the runner's address is valid there.
 struct RequestHeader {
     JobRunner runner;
     std::uint8_t kind;
     std::int32_t page;
+    std::int32_t last_page;
     std::int32_t width;
     std::int32_t quality;
     std::int32_t cpu_seconds;
@@ -74,6 +75,7 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
         Job job;
         job.kind = static_cast<Job::Kind>(header.kind);
         job.page = header.page;
+        job.last_page = header.last_page;
         job.width = header.width;
         job.quality = header.quality;
         job.pdf.resize(length - sizeof header);
@@ -218,6 +220,7 @@ Bytes encode_request(const Job& job, const Limits& limits, JobRunner runner) {
     header.runner = runner;
     header.kind = static_cast<std::uint8_t>(job.kind);
     header.page = job.page;
+    header.last_page = job.last_page;
     header.width = job.width;
     header.quality = job.quality;
     header.cpu_seconds = limits.cpu_seconds;

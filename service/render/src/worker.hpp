@@ -14,9 +14,10 @@
 namespace quillmere::render::detail {
 
 struct Job {
-    enum class Kind : std::uint8_t { page_count, render } kind = Kind::render;
+    enum class Kind : std::uint8_t { page_count, render, page_text, outline } kind = Kind::render;
     std::string pdf;
     int page = 1;
+    int last_page = 1;  // page_text: the job covers pages page..last_page
     int width = reading_width;
     int quality = 85;
 };

@@ -29,9 +29,11 @@ App::App(Config config)
       data_dir_(prepare(config_.data_dir)),
       secret_(SecretMemory::load_or_create(data_dir_ / "secret.key", 32)),
       db_((data_dir_ / "quillmere.sqlite3").string()),
-      pages_(data_dir_ / "pages") {
+      pages_(data_dir_ / "pages"),
+      text_indexer_(db_, data_dir_ / "books") {
     // Page renderers read PDFs from these folders and nothing of the service's own.
     render::confine_workers(std::vector<fs::path>{data_dir_ / "books", data_dir_ / "tmp"});
+    text_indexer_.start();
     for (const auto& phone : config_.admin_phones)
         if (auto normalised = normalise_phone(phone)) admin_phones_.insert(*normalised);
 }

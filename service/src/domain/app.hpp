@@ -1,5 +1,6 @@
 // Everything a request handler may reach: settings, the database, the data folder,
-// the signing secret and the clock (which tests may move forward).
+// the signing secret, the clock (which tests may move forward) and the background
+// reader of books' text.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #include "config.hpp"
 #include "domain/sign_in_throttle.hpp"
+#include "domain/text_indexer.hpp"
 #include "render/page_cache.hpp"
 #include "storage/database.hpp"
 #include "util/secret_memory.hpp"
@@ -38,6 +40,9 @@ public:
     /** Failed password sign-ins and the password hashes running now. */
     SignInThrottle& sign_in_throttle() { return sign_in_throttle_; }
 
+    /** Reads uploaded PDFs' text and outlines in the background. */
+    TextIndexer& text_indexer() { return text_indexer_; }
+
     bool is_admin_phone(const std::string& normalised_phone) const { return admin_phones_.count(normalised_phone) > 0; }
 
     /** Appends "identifier code" to the outbox file, if one is configured. */
@@ -53,6 +58,8 @@ private:
     std::atomic<std::int64_t> clock_offset_{0};
     std::mutex outbox_mutex_;
     SignInThrottle sign_in_throttle_;
+    // Last: its thread uses the database, so it stops before anything else goes.
+    TextIndexer text_indexer_;
 };
 
 }  // namespace quillmere::service

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iostream>
 
+#include "domain/book_text.hpp"
 #include "util/errors.hpp"
 #include "files/avatars.hpp"
 #include "files/book_files.hpp"
@@ -46,8 +47,13 @@ std::int64_t adopt_pdf(App& app, std::int64_t book_id, std::int64_t pages, TempF
     const fs::path target = books_folder(app) / name;
     file.move_to(target);
     auto old = repoint(app, "books", "pdf_path", book_id, name, "Book not found", [&] { remove_stored(target); },
-                       [&](SQLite::Database& c) { exec(c, "UPDATE books SET page_count = ? WHERE id = ?", pages, book_id); });
+                       [&](SQLite::Database& c) {
+                           exec(c, "UPDATE books SET page_count = ? WHERE id = ?", pages, book_id);
+                           // The old file's words and chapters go with it; the new file's are read in the background.
+                           restart_book_text(c, book_id, name);
+                       });
     app.pages().forget_book(page_cache_key(book_id));
+    app.text_indexer().enqueue(book_id);
     if (old) remove_stored(books_folder(app) / *old);
     return pages;
 }

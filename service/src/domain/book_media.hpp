@@ -18,7 +18,10 @@ namespace quillmere::service {
 /** The folder below the data folder where uploads wait until they are checked. */
 std::filesystem::path upload_folder(const App& app);
 
-/** Stores an uploaded PDF as the book's file; answers its page count. 422 for a non-PDF or broken PDF. */
+/**
+ * Stores an uploaded PDF as the book's file; answers its page count. 422 for a non-PDF or broken PDF.
+ * The old file's text goes at once and the new file's is read in the background (TextIndexer).
+ */
 std::int64_t store_book_pdf(App& app, std::int64_t book_id, Upload& upload);
 
 /** Stores PDF bytes made by the service itself (demo content). */

@@ -1,5 +1,6 @@
 #include "domain/catalogue.hpp"
 
+#include "domain/book_text.hpp"
 #include "util/errors.hpp"
 #include "domain/users.hpp"
 #include "files/covers.hpp"
@@ -46,7 +47,11 @@ nlohmann::json book_from_row(SQLite::Database& c, SQLite::Statement& row, const 
     book["cover_image_url"] = cover_url(CoverSize::full);
     book["cover_image_md"] = cover_url(CoverSize::medium);
     book["cover_image_sm"] = cover_url(CoverSize::small);
-    if (admin_fields) book["pdf_path"] = row.getColumn(17).isNull() ? nlohmann::json(nullptr) : nlohmann::json("books/" + row.getColumn(17).getString());
+    if (admin_fields) {
+        const auto pdf = optional_text(row.getColumn(17));
+        book["pdf_path"] = pdf ? nlohmann::json("books/" + *pdf) : nlohmann::json(nullptr);
+        book["text_status"] = text_status_name(text_status(c, id, pdf));
+    }
 
     nlohmann::json tags = nlohmann::json::array();
     auto tag_rows = query(c, "SELECT t.id, t.name FROM book_tags bt JOIN tags t ON t.id = bt.tag_id WHERE bt.book_id = ? ORDER BY t.sort_order, t.name", id);

@@ -39,7 +39,7 @@ Caller caller_of(App& app, const httplib::Request& request, Access access) {
 
 std::vector<Route> all_routes() {
     std::vector<Route> routes;
-    for (auto area : {auth_routes, catalogue_routes, wallet_routes, reader_routes, page_routes, admin_user_routes,
+    for (auto area : {auth_routes, catalogue_routes, wallet_routes, reader_routes, page_routes, book_text_routes, admin_user_routes,
                       admin_catalogue_routes, release_routes}) {
         auto more = area();
         routes.insert(routes.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

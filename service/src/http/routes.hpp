@@ -12,6 +12,7 @@ std::vector<Route> catalogue_routes();
 std::vector<Route> wallet_routes();
 std::vector<Route> reader_routes();
 std::vector<Route> page_routes();
+std::vector<Route> book_text_routes();
 std::vector<Route> admin_user_routes();
 std::vector<Route> admin_catalogue_routes();
 std::vector<Route> release_routes();

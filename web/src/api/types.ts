@@ -87,7 +87,12 @@ export interface BookRecord {
   owned?: boolean
   /** Sent only on the console's calls. */
   pdf_path?: string | null
+  /** Console only: whether the book's words and chapters have been read from its PDF. */
+  text_status?: BookTextStatus
 }
+
+export type BookTextStatus = 'none' | 'pending' | 'ready' | 'failed'
+
 
 export interface BookPage {
   books: BookRecord[]

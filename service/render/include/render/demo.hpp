@@ -11,7 +11,8 @@
 namespace quillmere::render {
 
 // PDF bytes of `pages` A5 pages (1..2000): a title page, then numbered pages
-// with a heading, paragraphs of text and a figure. colour is 0xRRGGBB.
+// with a heading, paragraphs of text and a figure, and an outline entry for
+// each chapter ("Chapter 1" on page 2, then every four pages). colour is 0xRRGGBB.
 Result<Bytes> demo_pdf(std::string_view title, int pages, std::uint32_t colour);
 
 // JPEG bytes of a cover `width` x width*3/2 pixels (60..2000 wide) showing the

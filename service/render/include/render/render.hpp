@@ -1,5 +1,6 @@
 // Page rendering for the service: PDF page counts, page images and thumbnails
-// as JPEG, a disk cache of rendered pages, and demo content.
+// as JPEG, a disk cache of rendered pages, page text and outlines (text.hpp),
+// and demo content.
 //
 //   using namespace quillmere::render;
 //   warm_up();   // once in main(), before starting threads (optional, faster)
@@ -20,3 +21,4 @@
 #include "render/page_cache.hpp"
 #include "render/pages.hpp"
 #include "render/result.hpp"
+#include "render/text.hpp"

@@ -78,12 +78,13 @@ const BOOK_KEYS = [
 export const BOOK = shapeOf<BookRecord>()(BOOK_KEYS, [
   'owned',
   'pdf_path',
+  'text_status',
   'category_id',
   'book_group',
 ] as const)
 export const PERSON_BOOK = shapeOf<PersonBookRecord>()(
   [...BOOK_KEYS, 'roles'] as const,
-  ['owned', 'pdf_path', 'category_id', 'book_group'] as const,
+  ['owned', 'pdf_path', 'text_status', 'category_id', 'book_group'] as const,
 )
 export const PACKAGE = shapeOf<PackageRecord>()(
   [
