@@ -4,6 +4,8 @@
 #include "files/uploads.hpp"
 
 #include "render/demo.hpp"
+#include <set>
+
 #include "service_fixture.hpp"
 
 namespace quillmere::service::testing {
@@ -99,6 +101,33 @@ TEST_F(UploadingTest, APdfUploadCountsPagesAndTheirImagesFollowEntitlement) {
     auto again = client().Get(pages + "1");
     EXPECT_EQ(again->status, 200);
     EXPECT_EQ(app().pages().renders(), renders);
+}
+
+TEST_F(UploadingTest, ReadingWidthsAreRenderedOnceEachAndGuardedLikeThePage) {
+    Session admin = sign_in_admin();
+    Session reader = sign_in("09126000011");
+    const std::string book = add_book("Sharp", 1'000, "individual", true, 0, 1);
+    ASSERT_EQ(upload("/api/admin/books/" + book + "/upload-pdf", demo_pdf_bytes(3), "s.pdf", admin.access_token).status, 200);
+    const std::string page = "/api/books/" + book + "/pages/1";
+
+    std::set<std::string> etags;
+    for (int width : {1240, 1860, 2480, 3720}) {
+        const std::string path = page + "?w=" + std::to_string(width);
+        auto first = client().Get(path);
+        ASSERT_EQ(first->status, 200) << width;
+        EXPECT_EQ(jpeg_size(first->body).first, width);
+        etags.insert(first->get_header_value("ETag"));
+        const int renders = app().pages().renders();
+        EXPECT_EQ(client().Get(path)->body, first->body) << width;
+        EXPECT_EQ(app().pages().renders(), renders) << "each width is rendered once";
+    }
+    EXPECT_EQ(etags.size(), 4u) << "each width has a validator of its own";
+    EXPECT_EQ(client().Get(page)->get_header_value("ETag"), client().Get(page + "?w=1240")->get_header_value("ETag"));
+
+    for (const char* bad : {"?w=1000", "?w=0", "?w=abc", "?w=99999"})
+        EXPECT_EQ(client().Get(page + bad)->status, 422) << bad;
+    const httplib::Headers as_reader{{"Authorization", "Bearer " + reader.access_token}};
+    EXPECT_EQ(client().Get("/api/books/" + book + "/pages/2?w=3720", as_reader)->status, 403) << "outside the preview";
 }
 
 TEST_F(UploadingTest, BrokenHostileOrOversizedUploadsAreRefusedAndNothingIsLost) {

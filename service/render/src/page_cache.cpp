@@ -116,19 +116,22 @@ PageCache::PageCache(fs::path folder, CacheOptions options)
 }
 
 Result<fs::path> PageCache::path_for(std::string_view book_id, const fs::path& pdf, int page,
-                                     PageSize size) const {
+                                     int width) const {
     if (!valid_book_id(book_id)) return Error{ErrorKind::invalid_argument, "bad book id"};
+    if (width != thumb_width && !is_reading_width(width)) return Error{ErrorKind::invalid_argument, "no such page width"};
     if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
     Result<std::string> version = pdf_version(pdf);
     if (!version) return version.error();
-    std::string name = std::string(size == PageSize::thumb ? "thumb-" : "page-") +
-                       std::to_string(page) + "-" + version.value() + ".jpg";
+    // The first two sizes keep the names they had before reading widths came in.
+    const std::string kind = width == thumb_width     ? "thumb-"
+                             : width == reading_width ? "page-"
+                                                      : "page" + std::to_string(width) + "-";
+    std::string name = kind + std::to_string(page) + "-" + version.value() + ".jpg";
     return folder_ / std::string(book_id) / name;
 }
 
-Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int page,
-                              PageSize size) {
-    Result<fs::path> target = path_for(book_id, pdf, page, size);
+Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int page, int width) {
+    Result<fs::path> target = path_for(book_id, pdf, page, width);
     if (!target) return target.error();
     Bytes cached;
     if (read_cached(target.value(), cached)) return cached;
@@ -153,7 +156,7 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
 
     Result<Bytes> result = Error{ErrorKind::io_error, "render did not run"};
     try {
-        result = render_and_store(pdf, page, size, target.value());
+        result = render_and_store(pdf, page, width, target.value());
     } catch (const std::exception& error) {
         result = Error{ErrorKind::io_error, error.what()};
     }
@@ -167,10 +170,10 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
     return result;
 }
 
-Result<Bytes> PageCache::render_and_store(const fs::path& pdf, int page, PageSize size,
+Result<Bytes> PageCache::render_and_store(const fs::path& pdf, int page, int width,
                                           const fs::path& target) {
     RenderOptions options;
-    options.width = width_of(size);
+    options.width = width;
     options.jpeg_quality = options_.jpeg_quality;
     options.limits = options_.limits;
     render_slots_.acquire();

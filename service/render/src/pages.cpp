@@ -42,6 +42,10 @@ std::string_view to_string(ErrorKind kind) {
 
 int width_of(PageSize size) { return size == PageSize::thumb ? thumb_width : reading_width; }
 
+bool is_reading_width(int width) {
+    return std::find(reading_widths.begin(), reading_widths.end(), width) != reading_widths.end();
+}
+
 PageGeometry fit_page(double width_points, double height_points, int width) {
     double scale = width / width_points;
     if (height_points * scale > max_height) scale = max_height / height_points;

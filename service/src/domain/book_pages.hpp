@@ -23,10 +23,11 @@ struct PageImage {
 using HeldCopy = std::function<bool(const std::string& etag)>;
 
 /**
- * The rendered page for the caller (nullopt for a guest), from the cache when there. Who may
- * see it is checked first, so a held copy is confirmed to the entitled only.
+ * The rendered page for the caller (nullopt for a guest), `width` pixels wide (the thumbnail
+ * width or one of render::reading_widths), from the cache when there. Who may see it is
+ * checked first, so a held copy is confirmed to the entitled only.
  */
-PageImage page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page,
-                     render::PageSize size, const HeldCopy& held = {});
+PageImage page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page, int width,
+                     const HeldCopy& held = {});
 
 }  // namespace quillmere::service

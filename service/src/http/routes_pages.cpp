@@ -1,6 +1,7 @@
 // Page images of a book as JPEG; who may see which page is the domain's rule.
 #include "domain/book_pages.hpp"
 #include "http/input.hpp"
+#include "util/errors.hpp"
 #include "http/routes.hpp"
 
 namespace quillmere::service {
@@ -23,10 +24,19 @@ bool names_etag(const std::string& if_none_match, const std::string& etag) {
     return false;
 }
 
+/** The reading width asked for with `w` (one of render::reading_widths); 1240 without it. */
+int reading_width_of(const httplib::Request& req) {
+    const auto asked = query_integer(req, "w", 1, render::max_width);
+    if (!asked) return render::reading_width;
+    if (!render::is_reading_width(static_cast<int>(*asked))) throw invalid("'w' must be 1240, 1860, 2480 or 3720");
+    return static_cast<int>(*asked);
+}
+
 Handler page_handler(render::PageSize size) {
     return [size](App& app, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
         const std::string held = req.get_header_value("If-None-Match");
-        const PageImage image = page_image(app, caller, path_id(req, 1), path_id(req, 2), size,
+        const int width = size == render::PageSize::thumb ? render::thumb_width : reading_width_of(req);
+        const PageImage image = page_image(app, caller, path_id(req, 1), path_id(req, 2), width,
                                            [&](const std::string& etag) { return names_etag(held, etag); });
         // Pages are per user (entitlement): shared caches must not keep them, and a browser asks
         // again each time, so that the entitlement is checked before a kept copy is used.

@@ -31,11 +31,16 @@ public:
     // `folder` is created when missing.
     explicit PageCache(std::filesystem::path folder, CacheOptions options = {});
 
-    // JPEG of `page` of the book whose PDF is `pdf`, rendered at most once per
-    // PDF version. book_id is a name the service made: 1-64 of [A-Za-z0-9_-].
-    // A replaced PDF (other size, time or inode) never gets the old pages.
+    // JPEG of `page` of the book whose PDF is `pdf`, `width` pixels wide (the
+    // thumbnail width or one of reading_widths), rendered at most once per PDF
+    // version and width. book_id is a name the service made: 1-64 of
+    // [A-Za-z0-9_-]. A replaced PDF (other size, time or inode) never gets the
+    // old pages.
+    Result<Bytes> page(std::string_view book_id, const std::filesystem::path& pdf, int page, int width);
     Result<Bytes> page(std::string_view book_id, const std::filesystem::path& pdf, int page,
-                       PageSize size);
+                       PageSize size) {
+        return this->page(book_id, pdf, page, width_of(size));
+    }
 
     // Removes every cached page of a book (after its PDF is replaced or the
     // book deleted). Missing folders are fine.
@@ -45,14 +50,19 @@ public:
     // book id or page.
     Result<std::filesystem::path> path_for(std::string_view book_id,
                                            const std::filesystem::path& pdf, int page,
-                                           PageSize size) const;
+                                           int width) const;
+    Result<std::filesystem::path> path_for(std::string_view book_id,
+                                           const std::filesystem::path& pdf, int page,
+                                           PageSize size) const {
+        return path_for(book_id, pdf, page, width_of(size));
+    }
 
     // Renders done by this cache since it was made (for tests and logs).
     // Failed renders count too; a remembered failure does not.
     int renders() const;
 
 private:
-    Result<Bytes> render_and_store(const std::filesystem::path& pdf, int page, PageSize size,
+    Result<Bytes> render_and_store(const std::filesystem::path& pdf, int page, int width,
                                    const std::filesystem::path& target);
 
     std::filesystem::path folder_;

@@ -5,6 +5,7 @@
 // broken or hostile PDF costs one worker, never the service.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,10 @@ enum class PageSize { reading, thumb };
 
 inline constexpr int reading_width = 1240;
 inline constexpr int thumb_width = 240;
+// The widths a reading image comes in, smallest first: a reader asks for the
+// smallest that covers its page box in device pixels (zoom and screen density).
+inline constexpr std::array<int, 4> reading_widths{reading_width, 1860, 2480, 3720};
+bool is_reading_width(int width);
 inline constexpr int max_width = 4096;
 // A page is scaled down (never refused) until it fits these bounds.
 inline constexpr int max_height = 16'384;
