@@ -63,6 +63,16 @@ async function adminBook(request: APIRequestContext, token: string, title: strin
 /** The console loads its book list after the screen shows: slow on a loaded machine. */
 const LIST_LOADED = { timeout: 20_000 }
 
+/** The natural width of the image at `address`, decoded in the page. */
+function imageWidth(page: Page, address: string): Promise<number> {
+  return page.evaluate(async (source) => {
+    const image = new Image()
+    image.src = source
+    await image.decode()
+    return image.naturalWidth
+  }, address)
+}
+
 /** The console's books screen in English, signed in as `session`, with its list loaded. */
 async function openBooksConsole(page: Page, session: Parameters<typeof startSignedIn>[1]) {
   await startSignedIn(page, session)
@@ -174,13 +184,7 @@ test.describe('admin book screen', () => {
     expect((stored!.tags as Array<{ name: string }>).map((tag) => tag.name).sort()).toEqual(
       [existingTag.name, newTag].sort(),
     )
-    const coverWidth = await page.evaluate(async (address) => {
-      const image = new Image()
-      image.src = address
-      await image.decode()
-      return image.naturalWidth
-    }, String(stored!.cover_image_url))
-    expect(coverWidth).toBeLessThanOrEqual(1400)
+    expect(await imageWidth(page, String(stored!.cover_image_url))).toBeLessThanOrEqual(1400)
 
     const row = page.getByTestId('book-row').filter({ hasText: title })
     await expect(row).toContainText('Sara Ahmadi، Reza Karimi')
@@ -313,13 +317,7 @@ test.describe('admin book screen', () => {
     })
     const stored = await adminBook(request, session.access_token, title)
     expect(stored?.cover_image_url, 'the cover chosen just before Save was uploaded').toBeTruthy()
-    const coverWidth = await page.evaluate(async (address) => {
-      const image = new Image()
-      image.src = address
-      await image.decode()
-      return image.naturalWidth
-    }, String(stored!.cover_image_url))
-    expect(coverWidth).toBeLessThanOrEqual(1400)
+    expect(await imageWidth(page, String(stored!.cover_image_url))).toBeLessThanOrEqual(1400)
     const deleted = await request.delete(`/api/admin/books/${String(stored!.id)}`, { headers: auth })
     expect(deleted.ok()).toBe(true)
   })
