@@ -497,8 +497,9 @@ TEST_F(DesktopJourney, FromFirstStartThroughPurchaseAndReadingAcrossARestartToAn
     for (const auto& book : catalogue["body"]["books"]) {
         const std::string title = book["title"];
         if (title == kBookTitle) book_id = id_text(book["id"]);
+        // textContent: tiles below the fold are not laid out (content-visibility), so they have no innerText.
         EXPECT_TRUE(wait_for("[...document.querySelectorAll('" + tid("card-link") +
-                             "')].some((link) => link.innerText.trim() === " + js(title) + ")"))
+                             "')].some((link) => link.textContent.trim() === " + js(title) + ")"))
             << title << " is not in the store";
     }
     ASSERT_FALSE(book_id.empty()) << "the demo catalogue has no " << kBookTitle;
