@@ -93,7 +93,6 @@ export interface BookRecord {
 
 export type BookTextStatus = 'none' | 'pending' | 'ready' | 'failed'
 
-
 export interface BookPage {
   books: BookRecord[]
   total: number
@@ -213,6 +212,47 @@ export interface ReadingProgress {
   book_id: Id
   page_number: number | null
   updated_at?: string | null
+}
+
+/** A run of a search snippet: the words as found, `match` where the query matched. */
+export interface SnippetPart {
+  text: string
+  match: boolean
+}
+
+/** Where a match lies on its page, in fractions of the page as shown (top-left origin). */
+export interface TextBox {
+  x: number
+  y: number
+  w: number
+  h: number
+}
+
+/** One page holding the query: a snippet around the first match and the boxes of every match. */
+export interface SearchHit {
+  page_number: number
+  snippet: SnippetPart[]
+  boxes: TextBox[]
+}
+
+/** Pages of a book holding the query, in page order; `pending` while the book's text is being read. */
+export interface BookSearchAnswer {
+  query: string
+  total: number
+  pending?: boolean
+  hits: SearchHit[]
+}
+
+/** One entry of a book's own table of contents; level 0 is the top. */
+export interface OutlineChapter {
+  title: string
+  page_number: number
+  level: number
+}
+
+export interface BookOutline {
+  chapters: OutlineChapter[]
+  pending?: boolean
 }
 
 export interface AdminUserRecord extends UserRecord {

@@ -7,6 +7,7 @@ import { crc32, deflateSync } from 'node:zlib'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import * as admin from '@/api/admin'
 import * as auth from '@/api/auth'
+import * as bookText from '@/api/bookText'
 import * as books from '@/api/books'
 import * as cart from '@/api/cart'
 import { apiClient, connectSession, replaceTransport } from '@/api/client'
@@ -315,6 +316,41 @@ describe.skipIf(!standInAvailable())('API modules against the stand-in service',
 
       await reader.deleteHighlight(note.id)
       await reader.deleteHighlight(stroke.id)
+    })
+
+    it('finds words inside an owned book and lists its chapters', async () => {
+      actAs('customer')
+      const bookId: Id = (await books.getMyLibrary()).books[0]!.id
+      // The book's text is read in the background: ask again until it is ready.
+      let found = await call(() => bookText.searchBook(bookId, '  aspiration ', 5))
+      for (let tries = 0; found.answer.pending && tries < 50; tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 200))
+        found = await call(() => bookText.searchBook(bookId, 'aspiration', 5))
+      }
+      expect(found.sent.map((sent) => sent.split('?')[0])).toEqual([`GET /books/${bookId}/search`])
+      expectShape(found.answer, shapes.BOOK_SEARCH, 'search')
+      expect(found.answer.pending).toBeFalsy()
+      expect(found.answer.hits.length).toBeGreaterThan(0)
+      expect(found.answer.hits.length).toBeLessThanOrEqual(5)
+      const pages = found.answer.hits.map((hit) => hit.page_number)
+      expect(pages).toEqual([...pages].sort((a, b) => a - b))
+      for (const hit of found.answer.hits) {
+        expectShape(hit, shapes.SEARCH_HIT, 'search hit')
+        expectEach(hit.snippet, shapes.SNIPPET_PART, 'snippet')
+        expect(hit.snippet.some((part) => part.match && /aspiration/i.test(part.text))).toBe(true)
+        expectEach(hit.boxes, shapes.TEXT_BOX, 'match box')
+        for (const box of hit.boxes)
+          for (const value of [box.x, box.y, box.w, box.h]) expect(value).toBeGreaterThanOrEqual(0)
+      }
+      const nothing = await bookText.searchBook(bookId, 'zzqqxxnotaword')
+      expect([nothing.total, nothing.hits]).toEqual([0, []])
+      await expect(bookText.searchBook(bookId, '   ')).rejects.toMatchObject({ response: { status: 422 } })
+
+      const outline = await call(() => bookText.getOutline(bookId))
+      expect(outline.sent).toEqual([`GET /books/${bookId}/outline`])
+      expectShape(outline.answer, shapes.OUTLINE, 'outline')
+      expectEach(outline.answer.chapters, shapes.CHAPTER, 'chapters')
+      expect(outline.answer.chapters[0]).toEqual({ title: 'Chapter 1', page_number: 2, level: 0 })
     })
 
     it('is refused by the console', async () => {

@@ -3,18 +3,24 @@ import type {
   AdminPersonRecord,
   AdminUserRecord,
   BookmarkRecord,
+  BookOutline,
+  BookSearchAnswer,
   BookRecord,
   CategoryRecord,
   HighlightRecord,
   NamedRef,
   NoteEntry,
+  OutlineChapter,
   OtpAnswer,
   PackageRecord,
   PersonBookRecord,
   PurchaseAnswer,
   PurchaseEvent,
   ReadingProgress,
+  SearchHit,
   SalesRow,
+  SnippetPart,
+  TextBox,
   TokenAnswer,
   UserRecord,
 } from '@/api/types'
@@ -152,3 +158,12 @@ export const PURCHASE_EVENT = shapeOf<PurchaseEvent>()(
   ['kind', 'id', 'purchased_at', 'user_label', 'item_title', 'authors', 'cover_image_url', 'amount'] as const,
   [] as const,
 )
+export const BOOK_SEARCH = shapeOf<BookSearchAnswer>()(
+  ['query', 'total', 'hits'] as const,
+  ['pending'] as const,
+)
+export const SEARCH_HIT = shapeOf<SearchHit>()(['page_number', 'snippet', 'boxes'] as const, [] as const)
+export const SNIPPET_PART = shapeOf<SnippetPart>()(['text', 'match'] as const, [] as const)
+export const TEXT_BOX = shapeOf<TextBox>()(['x', 'y', 'w', 'h'] as const, [] as const)
+export const OUTLINE = shapeOf<BookOutline>()(['chapters'] as const, ['pending'] as const)
+export const CHAPTER = shapeOf<OutlineChapter>()(['title', 'page_number', 'level'] as const, [] as const)

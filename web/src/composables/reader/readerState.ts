@@ -7,7 +7,7 @@ import type { ScrollTarget } from '@/domain/reader/gestures'
 import type { ReaderBook } from '@/domain/reader/readerAccess'
 import type { FitSize } from '@/domain/reader/zoom'
 
-export const CONTENTS_TABS = ['pages', 'bookmarks', 'highlights'] as const
+export const CONTENTS_TABS = ['pages', 'chapters', 'bookmarks', 'highlights'] as const
 export type ContentsTab = (typeof CONTENTS_TABS)[number]
 /** Session storage key of the contents tab last chosen. */
 export const CONTENTS_TAB_KEY = 'reader_browse_tab'

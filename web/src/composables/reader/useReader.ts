@@ -62,6 +62,8 @@ export function useReader(options: ReaderOptions) {
   }
   /** Replaced by the bookmark part; the key b calls it. */
   let toggleBookmark: () => void = () => {}
+  /** Replaced by the search part: Ctrl/⌘+F opens it, Escape closes it (answering whether it was open). */
+  let search: { open(): void; close(): boolean } = { open: () => {}, close: () => false }
   /** Replaced by the annotations part; Ctrl/⌘+Z and its redo keys call it. */
   let annotationHistory: UndoRedo = { undo: () => {}, redo: () => {} }
   // The token current in storage, so page requests follow a token the API client renewed;
@@ -97,10 +99,12 @@ export function useReader(options: ReaderOptions) {
     rightToLeft: () => locale.isRTL,
     toggleFullscreen: () => void fullscreen.toggle().catch(() => undefined),
     toggleBookmark: () => toggleBookmark(),
+    openSearch: () => search.open(),
     undo: () => annotationHistory.undo(),
     redo: () => annotationHistory.redo(),
     escape: () => {
       if (state.toolsOpen.value || state.annotateMode.value) leaveAnnotateMode()
+      else if (search.close()) return
       else if (state.contentsOpen.value) contents.close()
     },
     now: () => performance.now(),
@@ -239,6 +243,10 @@ export function useReader(options: ReaderOptions) {
     /** The bookmark part installs its toggle here (toolbar button and key b). */
     setBookmarkToggle(toggle: () => void) {
       toggleBookmark = toggle
+    },
+    /** The search part installs its opening and closing here (Ctrl/⌘+F and Escape). */
+    setSearch(actions: { open(): void; close(): boolean }) {
+      search = actions
     },
     /** The annotations part installs its undo and redo here (keys in annotate mode). */
     setUndoRedo(actions: UndoRedo) {

@@ -54,6 +54,7 @@ describe('reader keys', () => {
       rightToLeft: () => rightToLeft,
       toggleFullscreen: vi.fn(),
       toggleBookmark: vi.fn(),
+      openSearch: vi.fn(),
       escape: vi.fn(),
       undo: vi.fn(),
       redo: vi.fn(),
@@ -146,5 +147,18 @@ describe('reader keys', () => {
     document.body.innerHTML = '<textarea></textarea>'
     expect(pressKeys(document.querySelector('textarea')!, { key: 'z', ctrlKey: true })).toBe(false)
     expect(reader.actions.undo).not.toHaveBeenCalled()
+  })
+
+  it.each<[string, Keys, 'openSearch' | 'toggleFullscreen']>([
+    ['Ctrl+F', { key: 'f', ctrlKey: true }, 'openSearch'],
+    ['⌘F', { key: 'f', metaKey: true }, 'openSearch'],
+    ['Ctrl+F on a Persian keyboard', { key: 'ب', code: 'KeyF', ctrlKey: true }, 'openSearch'],
+    ['F alone', { key: 'f' }, 'toggleFullscreen'],
+  ])('%s calls %s and nothing else', (_name, keys, action) => {
+    const reader = setUp(false)
+    scope = reader.scope
+    expect(pressKeys(window, keys)).toBe(action === 'openSearch')
+    expect(reader.actions[action]).toHaveBeenCalledTimes(1)
+    expect(reader.actions[action === 'openSearch' ? 'toggleFullscreen' : 'openSearch']).not.toHaveBeenCalled()
   })
 })

@@ -25,7 +25,9 @@ export interface InputActions {
   rightToLeft(): boolean
   toggleFullscreen(): void
   toggleBookmark(): void
-  /** Escape: leave annotate mode when on, else close the contents panel. */
+  /** Ctrl/⌘+F: open the search inside the book. */
+  openSearch(): void
+  /** Escape: leave annotate mode when on, else close the search, else the contents panel. */
   escape(): void
   /** Annotation undo and redo (annotate mode only). */
   undo(): void
@@ -79,6 +81,10 @@ function historyKey(event: KeyboardEvent): 'undo' | 'redo' | null {
   if (letter === 'y' && event.ctrlKey && !event.shiftKey) return 'redo'
   return null
 }
+
+/** F by letter, or by the key's position on a layout without Latin letters (Persian). */
+const findKey = (event: KeyboardEvent) =>
+  /^[a-z]$/i.test(event.key) ? event.key.toLowerCase() === 'f' : event.code === 'KeyF'
 
 /**
  * Space taken for paging on a focused button: the button must not also press
@@ -138,6 +144,11 @@ export function useReaderInput(
       return
     }
     const modified = event.ctrlKey || event.metaKey
+    if (modified && !event.altKey && !event.shiftKey && findKey(event)) {
+      event.preventDefault()
+      actions.openSearch()
+      return
+    }
     const rtl = actions.rightToLeft()
     let run: (() => void) | null = null
     if (modified && (event.key === '+' || event.key === '=')) run = () => void zoom.zoomIn()

@@ -1,6 +1,6 @@
 // What a row of the admin book list shows and offers, shared by the narrow
 // cards and the wide table.
-import type { BookRecord } from '@/api/types'
+import type { BookRecord, BookTextStatus } from '@/api/types'
 
 /** The book's tag names joined with " · "; empty without tags. */
 export function tagsLine(book: Pick<BookRecord, 'tags'>): string {
@@ -24,3 +24,13 @@ export const BOOK_ACTIONS: ReadonlyArray<{
   { action: 'uploadCover', labelKey: 'admin.uploadCover', icon: 'mdi:image-outline' },
   { action: 'delete', labelKey: 'admin.delete', icon: 'mdi:trash-can-outline', danger: true },
 ]
+
+/** How far the service has read a book's text for search: the label key and its tone. */
+export const TEXT_STATUS_LABELS: Readonly<
+  Record<BookTextStatus, { labelKey: string; tone: 'muted' | 'busy' | 'good' | 'bad' }>
+> = {
+  none: { labelKey: 'admin.textStatusNone', tone: 'muted' },
+  pending: { labelKey: 'admin.textStatusPending', tone: 'busy' },
+  ready: { labelKey: 'admin.textStatusReady', tone: 'good' },
+  failed: { labelKey: 'admin.textStatusFailed', tone: 'bad' },
+}

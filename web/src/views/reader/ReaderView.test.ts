@@ -1,5 +1,6 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import * as bookTextApi from '@/api/bookText'
 import * as booksApi from '@/api/books'
 import * as readerApi from '@/api/reader'
 import type { BookRecord } from '@/api/types'
@@ -22,7 +23,13 @@ vi.mock('@/api/reader', async (importOriginal) => ({
   getHighlights: vi.fn(async () => []),
 }))
 
+vi.mock('@/api/bookText', () => ({
+  searchBook: vi.fn(),
+  getOutline: vi.fn(async () => ({ chapters: [] })),
+}))
+
 const books = vi.mocked(booksApi)
+const bookText = vi.mocked(bookTextApi)
 const reader = vi.mocked(readerApi)
 
 const book = (fields: Partial<BookRecord> = {}) =>
@@ -250,6 +257,113 @@ describe('ReaderView panels', () => {
     expect(testId('tools-panel')).toBeNull()
     expect(testId('reader-tools-toggle')!.getAttribute('aria-pressed')).toBe('false')
     await vi.waitFor(() => expect(document.activeElement).toBe(testId('reader-tools-toggle')))
+    wrapper.unmount()
+  })
+})
+
+describe('ReaderView search and chapters', () => {
+  const testId = (id: string) => document.querySelector<HTMLElement>(`[data-testid="${id}"]`)
+  const all = (id: string) => [...document.querySelectorAll<HTMLElement>(`[data-testid="${id}"]`)]
+  const hit = (page: number, before: string, match: string) => ({
+    page_number: page,
+    snippet: [
+      { text: before, match: false },
+      { text: match, match: true },
+    ],
+    boxes: [{ x: 0.1, y: 0.25, w: 0.2, h: 0.05 }],
+  })
+
+  async function typeAndPress(text: string, key: string, shiftKey = false) {
+    const field = testId('reader-search-input') as HTMLInputElement
+    field.value = text
+    field.dispatchEvent(new Event('input'))
+    field.dispatchEvent(new KeyboardEvent('keydown', { key, shiftKey, bubbles: true, cancelable: true }))
+    await flushPromises()
+  }
+
+  it('Ctrl+F opens the search, Enter steps to the pages found with their boxes, Escape clears them', async () => {
+    books.getBook.mockResolvedValue(book())
+    bookText.searchBook.mockResolvedValue({
+      query: 'pulp',
+      total: 2,
+      hits: [hit(4, '<b>the</b> ', 'pulp'), hit(9, 'دندان ', 'pulp')],
+    })
+    const { wrapper } = await openReader('/reader/12?page=2')
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, cancelable: true }))
+    await flushPromises()
+    expect(testId('reader-search')?.getAttribute('role')).toBe('search')
+    await vi.waitFor(() => expect(document.activeElement).toBe(testId('reader-search-input')))
+
+    await typeAndPress(' pulp ', 'Enter')
+    expect(bookText.searchBook).toHaveBeenCalledWith('12', 'pulp', expect.any(Number))
+    expect(testId('reader-search-status')!.textContent).toBe('2 pages')
+    const snippets = all('reader-search-snippet')
+    // Snippet text stays text, and only the matching part is marked.
+    expect(snippets[0]!.textContent).toBe('<b>the</b> pulp')
+    expect(snippets[0]!.querySelector('b')).toBeNull()
+    expect([...snippets[0]!.querySelectorAll('mark')].map((mark) => mark.textContent)).toEqual(['pulp'])
+    expect(snippets[1]!.getAttribute('dir')).toBe('auto')
+    await vi.waitFor(() => expect(testId('reader-page')?.dataset.page).toBe('4'))
+    const box = testId('reader-search-box')!
+    expect([box.style.left, box.style.top, box.style.width, box.style.height]).toEqual([
+      '10%',
+      '25%',
+      '20%',
+      '5%',
+    ])
+
+    await typeAndPress(' pulp ', 'Enter', true)
+    await vi.waitFor(() => expect(testId('reader-page')?.dataset.page).toBe('9'))
+    expect(all('reader-search-hit')[1]!.getAttribute('aria-current')).toBe('true')
+
+    await typeAndPress(' pulp ', 'Escape')
+    expect(testId('reader-search')).toBeNull()
+    expect(testId('reader-search-box')).toBeNull()
+    wrapper.unmount()
+  })
+
+  it('a failed search says so instead of finding nothing', async () => {
+    books.getBook.mockResolvedValue(book())
+    bookText.searchBook.mockRejectedValue(new Error('offline'))
+    const { wrapper } = await openReader('/reader/12?page=2')
+    testId('reader-search-toggle')!.click()
+    await flushPromises()
+    await typeAndPress('pulp', 'Enter')
+    expect(testId('reader-search-status')!.textContent).toBe('Search failed. Try again.')
+    expect(all('reader-search-hit')).toEqual([])
+    wrapper.unmount()
+  })
+
+  it('lists the chapters by level with the current one marked, and a chapter goes to its page', async () => {
+    books.getBook.mockResolvedValue(book())
+    const { wrapper: bare } = await openReader('/reader/12?page=6')
+    testId('reader-contents-toggle')!.click()
+    await flushPromises()
+    expect(document.querySelector('[data-tab="chapters"]')).toBeNull()
+    bare.unmount()
+
+    bookText.getOutline.mockResolvedValue({
+      chapters: [
+        { title: 'Enamel', page_number: 2, level: 0 },
+        { title: 'Dentine', page_number: 5, level: 0 },
+        { title: 'Tubules', page_number: 7, level: 1 },
+      ],
+    })
+    const { wrapper } = await openReader('/reader/12?page=6')
+    testId('reader-contents-toggle')!.click()
+    await flushPromises()
+    document.querySelector<HTMLElement>('[data-tab="chapters"]')!.click()
+    await flushPromises()
+    const rows = all('reader-chapter')
+    expect(rows.map((row) => [row.textContent, row.getAttribute('aria-current')])).toEqual([
+      ['Enamel2', null],
+      ['Dentine5', 'location'],
+      ['Tubules7', null],
+    ])
+    expect(rows.map((row) => row.closest('li')!.getAttribute('aria-level'))).toEqual(['1', '1', '2'])
+    rows[2]!.click()
+    await vi.waitFor(() => expect(testId('reader-page')?.dataset.page).toBe('7'))
+    expect(all('reader-chapter')[2]!.getAttribute('aria-current')).toBe('location')
     wrapper.unmount()
   })
 })
