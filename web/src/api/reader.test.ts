@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { apiClient, connectSession } from './client'
+import { apiClient } from './client'
 import { clientImageSession, fetchImage, type ImageSession } from './reader'
-import { fakeHttp } from './testing'
+import { connectFakeSession, fakeHttp } from './testing'
 
 const PAGE = 'http://127.0.0.1:8787/api/books/3/pages/1'
 
@@ -92,21 +92,9 @@ describe('page image requests after the access token expired', () => {
 
   it('join the API client’s one refresh when its calls and page requests meet a 401 together', async () => {
     const tokens = { access: 'old' as string | null, refresh: 'refresh-1' as string | null }
-    connectSession({
-      tokens: {
-        accessToken: () => tokens.access,
-        refreshToken: () => tokens.refresh,
-        renewed: (answer) => {
-          tokens.access = answer.access_token
-          tokens.refresh = answer.refresh_token ?? tokens.refresh
-        },
-      },
-      signOut: () => {
-        tokens.access = null
-        tokens.refresh = null
-      },
-      currentLocale: () => 'en',
-      updateRequired: () => {},
+    connectFakeSession(tokens, () => {
+      tokens.access = null
+      tokens.refresh = null
     })
     const http = fakeHttp(async (config) => {
       if (config.url === '/auth/refresh') {

@@ -7,7 +7,7 @@
 //   })
 //   expect(service.calls).toEqual(['GET /books'])
 import { vi, type Mock } from 'vitest'
-import { replaceTransport } from './client'
+import { connectSession, replaceTransport } from './client'
 import { ApiError, cancelFailure, networkFailure, type ApiRequest, type Transport } from './http'
 
 export interface FakeAnswer {
@@ -123,4 +123,27 @@ export function fakeService(routes: Record<string, ServiceAnswer>): FakeService 
     return typeof answer === 'function' ? answer(request) : answer
   })
   return service
+}
+
+/** Tokens a test hands the client; a renewal writes the new pair back here. */
+export interface FakeTokens {
+  access: string | null
+  refresh: string | null
+}
+
+/** Connects the client to `tokens` (in English, no update check); `signOut` runs on a forced sign-out. */
+export function connectFakeSession(tokens: FakeTokens, signOut: () => void = () => {}): void {
+  connectSession({
+    tokens: {
+      accessToken: () => tokens.access,
+      refreshToken: () => tokens.refresh,
+      renewed: (answer) => {
+        tokens.access = answer.access_token
+        tokens.refresh = answer.refresh_token ?? tokens.refresh
+      },
+    },
+    signOut,
+    currentLocale: () => 'en',
+    updateRequired: () => {},
+  })
 }

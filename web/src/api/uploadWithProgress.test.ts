@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { connectSession, replaceTransport } from './client'
+import { replaceTransport } from './client'
 import { isCancelled, type UploadProgressEvent } from './http'
+import { connectFakeSession } from './testing'
 import { uploadWithProgress } from './uploadWithProgress'
 
 /** An XMLHttpRequest stand-in: records what is sent; the test answers, reports progress or fails it. */
@@ -54,20 +55,8 @@ beforeEach(() => {
   Object.assign(tokens, { access: 'old', refresh: 'refresh-1', signOuts: 0 })
   vi.stubGlobal('XMLHttpRequest', FakeXhr)
   replaceTransport(null)
-  connectSession({
-    tokens: {
-      accessToken: () => tokens.access,
-      refreshToken: () => tokens.refresh,
-      renewed: (answer) => {
-        tokens.access = answer.access_token
-        tokens.refresh = answer.refresh_token ?? tokens.refresh
-      },
-    },
-    signOut: () => {
-      tokens.signOuts += 1
-    },
-    currentLocale: () => 'en',
-    updateRequired: () => {},
+  connectFakeSession(tokens, () => {
+    tokens.signOuts += 1
   })
 })
 
