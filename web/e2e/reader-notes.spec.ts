@@ -2,18 +2,10 @@
 // the pen, the eraser through the middle of a stroke and a text note all come
 // back after reopening the book; a page bookmarked with b shows in the
 // contents panel and on the bookmarks screen, which opens the reader there.
-import { expect, test, type APIRequestContext, type Page } from '@playwright/test'
+import { expect, test, type Page } from '@playwright/test'
 import { buyBooks } from './purchases'
 import { chooseTool, drag, savedHighlights, shownPageBox } from './readerSteps'
-import { signIn, startSignedIn } from './session'
-
-async function demoBook(request: APIRequestContext, title: string): Promise<number> {
-  const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
-  const { books } = (await answer.json()) as { books: { id: string; title: string }[] }
-  const book = books.find((entry) => entry.title === title)
-  if (!book) throw new Error(`no demo book "${title}"`)
-  return Number(book.id)
-}
+import { idOf, signIn, startSignedIn } from './session'
 
 async function openReader(page: Page, path: string, pageNumber: number) {
   await page.goto(path)
@@ -35,7 +27,7 @@ test('strokes, an erased middle and a note are there again after reopening the b
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
   const reader = await signIn(request, '09125550401', 'Note Taker')
-  const book = await demoBook(request, 'Dental Anatomy Atlas')
+  const book = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
   await buyBooks(request, reader, [book])
   await startSignedIn(page, reader)
 
@@ -92,7 +84,7 @@ test('a page bookmarked with b is found in the contents panel and on the bookmar
   request,
 }) => {
   const reader = await signIn(request, '09125550402', 'Bookmark Keeper')
-  const book = await demoBook(request, 'Dental Anatomy Atlas')
+  const book = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
   await buyBooks(request, reader, [book])
   await startSignedIn(page, reader)
 

@@ -3,18 +3,10 @@
 // Ctrl+F opens the search, Enter steps through the pages found and draws the
 // matches over the page, Escape closes it and clears them; the contents
 // panel's chapters tab goes to a chapter.
-import { expect, test, type APIRequestContext } from '@playwright/test'
+import { expect, test } from '@playwright/test'
 import { buyBooks } from './purchases'
 import { shownPageBox } from './readerSteps'
-import { signIn, startSignedIn } from './session'
-
-async function demoBook(request: APIRequestContext, title: string): Promise<number> {
-  const answer = await request.get('/api/books', { params: { limit: 50, search: title } })
-  const { books } = (await answer.json()) as { books: { id: string; title: string }[] }
-  const book = books.find((entry) => entry.title === title)
-  if (!book) throw new Error(`no demo book "${title}"`)
-  return Number(book.id)
-}
+import { idOf, signIn, startSignedIn } from './session'
 
 // Page renders and reading the book's text take seconds on a busy machine.
 test.describe.configure({ timeout: 120_000 })
@@ -31,7 +23,7 @@ test('finds a word, steps through its pages with their boxes, and goes to a chap
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
   const reader = await signIn(request, '09125550611', 'Word Finder')
-  const book = await demoBook(request, 'Dental Anatomy Atlas')
+  const book = Number(await idOf(request, 'books', 'Dental Anatomy Atlas'))
   await buyBooks(request, reader, [book])
   await startSignedIn(page, reader)
   await page.goto(`/reader/${book}?page=5`)
