@@ -1,6 +1,7 @@
 // Page images and file uploads: who may read which page, and what uploads are refused.
 #include <fstream>
 
+#include "domain/book_media.hpp"
 #include "files/uploads.hpp"
 
 #include "render/demo.hpp"
@@ -299,6 +300,68 @@ TEST_F(UploadingTest, CoversAreStoredInThreeSizesAndABrokenImageKeepsTheOldCover
         EXPECT_EQ(after[field], record[field]) << field;
         EXPECT_EQ(client().Get(after[field].get<std::string>())->status, 200) << field;
     }
+}
+
+TEST_F(UploadingTest, PackageAnswersCarryTheCoverInThreeSizesOrNoneAtAll) {
+    const std::string admin = sign_in_admin().access_token;
+    const std::string book = add_book("Inside", 100);
+    const std::string covered = add_package("Covered pack", 500, {book});
+    const std::string bare = add_package("Bare pack", 500, {book});
+    Answer uploaded = upload("/api/admin/packages/" + covered + "/upload-cover", demo_cover_bytes(1200), "cover.jpg", admin);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
+
+    // Every answer holding a package record: the store's list and one package, and the console's.
+    auto records_of = [&](const std::string& id) {
+        auto in_list = [&](const json& list) {
+            for (const json& package : list)
+                if (package["id"] == id) return package;
+            return json();
+        };
+        return std::vector<std::pair<std::string, json>>{
+            {"store list", in_list(call("GET", "/api/packages").body["packages"])},
+            {"store package", call("GET", "/api/packages/" + id).body},
+            {"console list", in_list(call("GET", "/api/admin/packages", nullptr, admin).body["packages"])},
+            {"console package", call("GET", "/api/admin/packages/" + id, nullptr, admin).body},
+        };
+    };
+    const std::vector<std::string> fields{"cover_image_url", "cover_image_md", "cover_image_sm"};
+    for (const auto& [where, record] : records_of(bare)) {
+        ASSERT_TRUE(record.is_object()) << where;
+        for (const std::string& field : fields) EXPECT_TRUE(record.at(field).is_null()) << where << ' ' << field;
+    }
+    const auto with_cover = records_of(covered);
+    const json& first = with_cover.front().second;
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["cover_image_url"], uploaded.body["cover_image_url"]);
+    for (const auto& [where, record] : with_cover) {
+        ASSERT_TRUE(record.is_object()) << where;
+        for (const std::string& field : fields) EXPECT_EQ(record.at(field), first.at(field)) << where << ' ' << field;
+    }
+
+    struct Size {
+        const char* field;
+        std::pair<int, int> expected;
+    };
+    auto expect_served = [&](const char* when) {
+        for (const Size& size : {Size{"cover_image_url", {1200, 1800}}, Size{"cover_image_md", {600, 900}}, Size{"cover_image_sm", {200, 300}}}) {
+            ASSERT_TRUE(first[size.field].is_string()) << when << ' ' << size.field;
+            auto image = client().Get(first[size.field].get<std::string>());
+            ASSERT_TRUE(image) << when << ' ' << size.field;
+            EXPECT_EQ(image->status, 200) << when << ' ' << size.field;
+            EXPECT_EQ(jpeg_size(image->body), size.expected) << when << ' ' << size.field;
+        }
+    };
+    expect_served("after the upload");
+
+    // A package cover kept from before the smaller copies existed gets them when the service starts.
+    const std::filesystem::path covers = temp_root_ / "data" / "media" / "covers";
+    for (const char* field : {"cover_image_md", "cover_image_sm"}) {
+        const std::string url = first[field];
+        ASSERT_TRUE(std::filesystem::remove(covers / url.substr(url.rfind('/') + 1))) << field;
+        EXPECT_EQ(client().Get(url)->status, 404) << field;
+    }
+    complete_cover_sizes(app());
+    expect_served("after completing the sizes");
 }
 
 }  // namespace

@@ -40,13 +40,7 @@ nlohmann::json book_from_row(SQLite::Database& c, SQLite::Statement& row, const 
                         {"rating", row.getColumn(16).isNull() ? nlohmann::json(nullptr) : nlohmann::json(row.getColumn(16).getDouble())},
                         {"created_at", iso8601(row.getColumn(19).getInt64())}};
     book["category"] = category_of(row.getColumn(10), row.getColumn(11));
-    const auto cover = optional_text(row.getColumn(18));
-    auto cover_url = [&](CoverSize size) {
-        return media_url(cover ? std::optional(cover_file_name(*cover, size)) : std::nullopt, "covers");
-    };
-    book["cover_image_url"] = cover_url(CoverSize::full);
-    book["cover_image_md"] = cover_url(CoverSize::medium);
-    book["cover_image_sm"] = cover_url(CoverSize::small);
+    put_cover_urls(book, optional_text(row.getColumn(18)));
     if (admin_fields) {
         const auto pdf = optional_text(row.getColumn(17));
         book["pdf_path"] = pdf ? nlohmann::json("books/" + *pdf) : nlohmann::json(nullptr);
@@ -156,6 +150,15 @@ std::optional<nlohmann::json> person_with_books(SQLite::Database& c, std::int64_
         books.push_back(book);
     }
     return nlohmann::json{{"id", id_text(person_id)}, {"name", person.getColumn(0).getString()}, {"books", books}};
+}
+
+void put_cover_urls(nlohmann::json& record, const std::optional<std::string>& cover) {
+    auto url = [&](CoverSize size) {
+        return media_url(cover ? std::optional(cover_file_name(*cover, size)) : std::nullopt, "covers");
+    };
+    record["cover_image_url"] = url(CoverSize::full);
+    record["cover_image_md"] = url(CoverSize::medium);
+    record["cover_image_sm"] = url(CoverSize::small);
 }
 
 nlohmann::json category_of(const SQLite::Column& id, const SQLite::Column& name) {

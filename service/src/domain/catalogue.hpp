@@ -53,6 +53,10 @@ nlohmann::json list_categories(SQLite::Database& c);
 /** A record's group, sent once: {id, name} from a joined category, or null when there is none. */
 nlohmann::json category_of(const SQLite::Column& id, const SQLite::Column& name);
 
+/** Sets a book's or package's `cover_image_url`, `cover_image_md` and `cover_image_sm` from its
+ *  stored cover (the upload and its 600 and 200 px copies); all three null without one. */
+void put_cover_urls(nlohmann::json& record, const std::optional<std::string>& cover);
+
 /** "a، b" of the book's authors. */
 std::string authors_text(SQLite::Database& c, std::int64_t book_id);
 

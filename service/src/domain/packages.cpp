@@ -23,9 +23,9 @@ nlohmann::json package_from_row(SQLite::Database& c, SQLite::Statement& row, con
                            {"price", row.getColumn(3).getInt64()},
                            {"published", row.getColumn(4).getInt() != 0},
                            {"featured", row.getColumn(5).getInt() != 0},
-                           {"cover_image_url", media_url(optional_text(row.getColumn(8)), "covers")},
                            {"created_at", iso8601(row.getColumn(9).getInt64())}};
     package["category"] = category_of(row.getColumn(6), row.getColumn(7));
+    put_cover_urls(package, optional_text(row.getColumn(8)));
     nlohmann::json ids = nlohmann::json::array();
     nlohmann::json books = nlohmann::json::array();
     auto members = query(c,

@@ -105,7 +105,10 @@ export interface PackageRecord {
   title: string
   description: string | null
   price: number
+  /** The cover as uploaded, and its 600 and 200 px wide copies; all null without a cover. */
   cover_image_url: string | null
+  cover_image_md: string | null
+  cover_image_sm: string | null
   book_count: number
   book_ids: Id[]
   featured: boolean

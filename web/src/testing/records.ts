@@ -66,6 +66,8 @@ export function aPackage(fields: Partial<PackageRecord> = {}): PackageRecord {
     description: null,
     price: 300_000,
     cover_image_url: null,
+    cover_image_md: null,
+    cover_image_sm: null,
     book_count: 0,
     book_ids: [],
     featured: false,

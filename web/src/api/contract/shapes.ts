@@ -99,6 +99,8 @@ export const PACKAGE = shapeOf<PackageRecord>()(
     'description',
     'price',
     'cover_image_url',
+    'cover_image_md',
+    'cover_image_sm',
     'book_count',
     'book_ids',
     'featured',

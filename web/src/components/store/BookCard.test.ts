@@ -110,14 +110,35 @@ describe('BookCard', () => {
     },
   )
 
-  it('links the whole tile to the item page and shows the small cover first', async () => {
-    const { wrapper } = await mountCard({ book: book({ cover_image_sm: '/media/sm.jpg' }) })
-    expect(wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/books/12')
-    expect(wrapper.get('img').attributes('src')).toMatch(/\/media\/sm\.jpg$/)
-    const packageCard = await mountCard({ book: pack(), itemType: 'package' })
-    expect(packageCard.wrapper.get('[data-testid="card-link"]').attributes('href')).toBe('/packages/4')
-    expect(packageCard.wrapper.find('img').exists()).toBe(false)
+  const everySize = (name: string) => ({
+    cover_image_url: `/media/${name}.jpg`,
+    cover_image_md: `/media/${name}-md.jpg`,
+    cover_image_sm: `/media/${name}-sm.jpg`,
   })
+  it.each([
+    ['a book with every size', { book: book(everySize('b')) }, '/books/12', '/media/b-sm.jpg'],
+    [
+      'a package with every size',
+      { book: pack(everySize('p')), itemType: 'package' },
+      '/packages/4',
+      '/media/p-sm.jpg',
+    ],
+    [
+      'a package kept without the small copy',
+      { book: pack({ cover_image_url: '/media/p.jpg' }), itemType: 'package' },
+      '/packages/4',
+      '/media/p.jpg',
+    ],
+    ['a package without a cover', { book: pack(), itemType: 'package' }, '/packages/4', null],
+  ] as Array<[string, CardProps, string, string | null]>)(
+    'links %s to its page and shows the small cover copy first',
+    async (_case, props, href, cover) => {
+      const { wrapper } = await mountCard(props)
+      expect(wrapper.get('[data-testid="card-link"]').attributes('href')).toBe(href)
+      const img = wrapper.find('img')
+      expect(img.exists() ? new URL(img.attributes('src')!, 'http://x').pathname : null).toBe(cover)
+    },
+  )
 
   it.each([
     ['a tile below the fold', false, { loading: 'lazy', fetchpriority: 'auto' }],
