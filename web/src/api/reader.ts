@@ -59,9 +59,19 @@ export async function saveProgress(bookId: Id, pageNumber: number): Promise<Read
   return (await apiClient.put(`/reader/progress/${bookId}`, { page_number: pageNumber })).data
 }
 
-/** Absolute address of a page image; fetched with the bearer token (see `fetchImage`). */
-export function pageImageUrl(bookId: Id, pageNumber: number): string {
-  return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}`)
+/** The widths the service renders pages at, narrowest first; the first is its default. */
+export const PAGE_WIDTHS = [1240, 1860, 2480, 3720] as const
+export type PageWidth = (typeof PAGE_WIDTHS)[number]
+export const DEFAULT_PAGE_WIDTH: PageWidth = PAGE_WIDTHS[0]
+
+/**
+ * Absolute address of a page image, `width` pixels wide (one of the service's
+ * page widths; its default needs no parameter). Fetched with the bearer token
+ * (see `fetchImage`).
+ */
+export function pageImageUrl(bookId: Id, pageNumber: number, width?: PageWidth): string {
+  const path = `/api/books/${bookId}/pages/${pageNumber}`
+  return resolveApiUrl(width === undefined || width === DEFAULT_PAGE_WIDTH ? path : `${path}?w=${width}`)
 }
 
 /** Absolute address of a page thumbnail. */

@@ -6,6 +6,7 @@ import { readSession } from '@/platform/storage'
 import type { ScrollTarget } from '@/domain/reader/gestures'
 import type { ReaderBook } from '@/domain/reader/readerAccess'
 import type { FitSize } from '@/domain/reader/zoom'
+import { DEFAULT_PAGE_WIDTH, type PageWidth } from '@/api/reader'
 
 export const CONTENTS_TABS = ['pages', 'chapters', 'bookmarks', 'highlights'] as const
 export type ContentsTab = (typeof CONTENTS_TABS)[number]
@@ -39,6 +40,8 @@ export function createReaderState(bookId: string) {
     scrollTarget: ref<ScrollTarget>('top'),
     turnDirection: ref<TurnDirection>('forward'),
     zoom: ref(100),
+    /** The page width asked of the service, for the settled zoom and the screen's density. */
+    pageWidth: ref<PageWidth>(DEFAULT_PAGE_WIDTH),
     fitSize: shallowRef<FitSize | null>(null),
     /** Part of the page element's identity: bumping it rebuilds the element. */
     retryCounter: ref(0),

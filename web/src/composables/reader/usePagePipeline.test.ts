@@ -1,7 +1,7 @@
 import { flushPromises } from '@vue/test-utils'
 import { effectScope } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ImageAnswer } from '@/api/reader'
+import type { ImageAnswer, PageWidth } from '@/api/reader'
 import { setI18nLocale } from '@/plugins/i18n'
 import { aBook } from '@/testing/records'
 import { createReaderState } from './readerState'
@@ -11,14 +11,17 @@ import { usePagePipeline } from './usePagePipeline'
 interface Download {
   kind: 'page' | 'thumb'
   page: number
+  width: number | undefined
   answer(result?: ImageAnswer): Promise<void>
 }
 
-function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
+function setUp({ entitled = true, pageCount = 20, preview = 0, holdDecodes = false } = {}) {
   const downloads: Download[] = []
   const made: string[] = []
   const revoked: string[] = []
   const decoded: string[] = []
+  /** Decodes held back until the test finishes them (with `holdDecodes`). */
+  const heldDecodes = new Map<string, () => void>()
   const state = createReaderState('12')
   state.book.value = aBook({ id: 12, page_count: pageCount, preview_pages: preview })
   state.pageCount.value = pageCount
@@ -27,11 +30,12 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
   const pipeline = scope.run(() =>
     usePagePipeline(state, {
       tokenHeld: () => true,
-      download: (kind, page) =>
+      download: (kind, page, width) =>
         new Promise<ImageAnswer>((resolve) => {
           downloads.push({
             kind,
             page,
+            width,
             answer: async (result = { ok: true, bytes: new Blob([`page ${page}`]) }) => {
               resolve(result)
               await flushPromises()
@@ -40,7 +44,8 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
         }),
       decode: (url) => {
         decoded.push(url)
-        return Promise.resolve()
+        if (!holdDecodes) return Promise.resolve()
+        return new Promise<void>((resolve) => heldDecodes.set(url, resolve))
       },
       now: () => performance.now(),
       urls: {
@@ -52,18 +57,35 @@ function setUp({ entitled = true, pageCount = 20, preview = 0 } = {}) {
       },
     }),
   )!
-  const downloadOf = (page: number) =>
-    downloads.find((entry) => entry.kind === 'page' && entry.page === page)!
+  const downloadOf = (page: number, width = 1240) =>
+    downloads.find((entry) => entry.kind === 'page' && entry.page === page && entry.width === width)!
+  const urlOf = (page: number, width: PageWidth = 1240) => pipeline.pages.url({ page, width })
+  async function finishDecode(url: string | undefined) {
+    heldDecodes.get(url!)!()
+    await flushPromises()
+  }
   /** Put page `page` on screen as if it had been opened there. */
   async function showPage(page: number) {
     state.currentPage.value = page
-    const cached = pipeline.pages.fetch(page)
-    await downloadOf(page).answer()
+    const cached = pipeline.pages.fetch({ page, width: state.pageWidth.value })
+    await downloadOf(page, state.pageWidth.value).answer()
     await cached
     state.imageShown.value = true
     state.loading.value = false
   }
-  return { state, pipeline, downloads, downloadOf, made, revoked, decoded, scope, showPage }
+  return {
+    state,
+    pipeline,
+    downloads,
+    downloadOf,
+    urlOf,
+    finishDecode,
+    made,
+    revoked,
+    decoded,
+    scope,
+    showPage,
+  }
 }
 
 beforeEach(() => {
@@ -75,19 +97,19 @@ afterEach(() => vi.unstubAllGlobals())
 describe('page pipeline', () => {
   it('two concurrent requests for one page make one download and share its answer', async () => {
     const { pipeline, downloads, downloadOf } = setUp()
-    const first = pipeline.pages.fetch(4)
-    const second = pipeline.pages.fetch(4)
+    const first = pipeline.fetchPage(4)
+    const second = pipeline.fetchPage(4)
     expect(downloads.filter((entry) => entry.page === 4)).toHaveLength(1)
     await downloadOf(4).answer()
     expect(await Promise.all([first, second])).toEqual([true, true])
-    expect(await pipeline.pages.fetch(4)).toBe(true)
+    expect(await pipeline.fetchPage(4)).toBe(true)
     expect(downloads).toHaveLength(1)
   })
 
   it('refuses pages outside the readable range without a request', async () => {
     const { pipeline, downloads } = setUp({ entitled: false, pageCount: 40, preview: 5 })
-    expect(await pipeline.pages.fetch(6)).toBe(false)
-    expect(await pipeline.pages.fetch(0)).toBe(false)
+    expect(await pipeline.fetchPage(6)).toBe(false)
+    expect(await pipeline.fetchPage(0)).toBe(false)
     expect(downloads).toHaveLength(0)
   })
 
@@ -130,13 +152,13 @@ describe('page pipeline', () => {
   })
 
   it('neighbours are decoded ahead, so turning to one decodes nothing more', async () => {
-    const { state, pipeline, downloadOf, decoded, showPage } = setUp()
+    const { state, pipeline, downloadOf, urlOf, decoded, showPage } = setUp()
     await showPage(3)
     const change = pipeline.goToPage(4)
     await downloadOf(4).answer()
     await change
-    for (const page of [5, 3, 6, 2]) await downloadOf(page).answer()
-    const url = (page: number) => pipeline.pages.url(page)!
+    for (const page of [5, 6, 2]) await downloadOf(page).answer()
+    const url = (page: number) => urlOf(page)!
     expect(decoded).toEqual(expect.arrayContaining([url(4), url(5), url(6), url(2)]))
     await pipeline.goToPage(5)
     expect(state.currentPage.value).toBe(5)
@@ -172,7 +194,7 @@ describe('page pipeline', () => {
 
   it('a 403 while not entitled asks for the purchase, also on a prefetch', async () => {
     const { state, pipeline, downloadOf } = setUp({ entitled: false, pageCount: 40, preview: 5 })
-    void pipeline.pages.fetch(3)
+    void pipeline.fetchPage(3)
     await downloadOf(3).answer({ ok: false, status: 403 })
     expect(state.purchaseRequired.value).toBe(true)
     expect(state.error.value).toBe('Purchase this book to continue reading.')
@@ -181,10 +203,10 @@ describe('page pipeline', () => {
   it('closing revokes every object URL it created and drops answers still on the way', async () => {
     const { pipeline, downloadOf, made, revoked, scope, showPage } = setUp()
     await showPage(1)
-    void pipeline.pages.fetch(2)
+    void pipeline.fetchPage(2)
     await downloadOf(2).answer()
     void pipeline.thumbnails.fetch(1)
-    const late = pipeline.pages.fetch(6)
+    const late = pipeline.fetchPage(6)
     await flushPromises()
     pipeline.close()
     scope.stop()
@@ -193,5 +215,41 @@ describe('page pipeline', () => {
     await downloadOf(6).answer()
     expect(await late).toBe(false)
     expect(made).toHaveLength(revoked.length)
+  })
+
+  describe('page widths', () => {
+    it('a new width keeps the softer image on screen until the sharper one is decoded', async () => {
+      const { state, downloads, downloadOf, urlOf, finishDecode, showPage, pipeline } = setUp({
+        holdDecodes: true,
+      })
+      await showPage(3)
+      const soft = urlOf(3)
+      expect(pipeline.currentImageSource.value).toBe(soft)
+
+      state.pageWidth.value = 2480
+      await flushPromises()
+      await downloadOf(3, 2480).answer()
+      expect(pipeline.currentImageSource.value).toBe(soft)
+      await finishDecode(urlOf(3, 2480))
+      expect(pipeline.currentImageSource.value).toBe(urlOf(3, 2480))
+      expect(pipeline.currentImage.value?.width).toBe(2480)
+      // The neighbours follow at the new width, each downloaded once.
+      const neighbours = downloads.filter((entry) => entry.width === 2480 && entry.page !== 3)
+      expect(neighbours.map((entry) => entry.page).sort()).toEqual([1, 2, 4, 5])
+    })
+
+    it('a turn to a page held only at another width shows it at once, then sharpens it', async () => {
+      const { state, pipeline, downloads, downloadOf, urlOf, showPage } = setUp()
+      await showPage(3)
+      void pipeline.fetchPage(4)
+      await downloadOf(4).answer()
+      state.pageWidth.value = 1860
+      await pipeline.goToPage(4)
+      expect(state.currentPage.value).toBe(4)
+      expect(pipeline.currentImageSource.value).toBe(urlOf(4))
+      await downloadOf(4, 1860).answer()
+      expect(pipeline.currentImageSource.value).toBe(urlOf(4, 1860))
+      expect(downloads.filter((entry) => entry.page === 4)).toHaveLength(2)
+    })
   })
 })

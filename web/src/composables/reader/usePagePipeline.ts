@@ -2,8 +2,11 @@
 // image source, loading the current page, page changes with their navigation
 // generation (only the newest change takes effect), off-screen decoding before a
 // swap, neighbour prefetch and the image's load and error handling.
-import { computed, nextTick } from 'vue'
-import type { ImageAnswer } from '@/api/reader'
+// Pages come at the width in use (`state.pageWidth`, from zoom and screen
+// density). A page cached at another width is shown at once and swapped for the
+// wanted width once that one is decoded, so turning and zooming never wait.
+import { computed, nextTick, reactive, watch } from 'vue'
+import { PAGE_WIDTHS, type ImageAnswer, type PageWidth } from '@/api/reader'
 import { t } from '@/plugins/i18n'
 import type { ScrollTarget } from '@/domain/reader/gestures'
 import { createImageCache, type ObjectUrls } from './imageCache'
@@ -13,10 +16,23 @@ import type { ReaderState, TurnDirection } from './readerState'
 export const TURN_CLEAR_MS = 700
 export const NAVIGATION_LOCK_MS = 420
 
+/** One page at one width. */
+export interface PageImage {
+  page: number
+  width: PageWidth
+}
+
+/**
+ * Bytes of page images held by a visit before the least recently used pages are
+ * released (about 300 pages at the default width, 40 at the widest).
+ */
+export const PAGE_CACHE_BYTES = 96 * 1024 * 1024
+
 export interface PipelineDeps {
   /** Whether a session is held (reactive: the auth store's token). */
   tokenHeld(): boolean
-  download(kind: 'page' | 'thumb', page: number): Promise<ImageAnswer>
+  /** A page at a width, or a thumbnail (which has one width). */
+  download(kind: 'page' | 'thumb', page: number, width?: PageWidth): Promise<ImageAnswer>
   /** Decode an image off screen, resolving with what holds the decoded image; rejects when it cannot. */
   decode(url: string): Promise<unknown>
   now(): number
@@ -49,33 +65,69 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
   const canFetch = (page: number) =>
     deps.tokenHeld() && !!state.book.value && Number.isInteger(page) && page >= 1 && page <= readable.value
   const keyOf = (page: number) => pageKey(state.bookId, page)
+  const imageKey = (image: PageImage) => `${keyOf(image.page)}@${image.width}`
+  /** A page at the width in use. */
+  const wanted = (page: number): PageImage => ({ page, width: state.pageWidth.value })
 
-  const pages = createImageCache({
-    keyOf,
-    canFetch,
-    download: (page) => deps.download('page', page),
-    onFailure: (_page, status) => {
+  // Decodes by image key, each holding its decoded image so a turn to a neighbour shows it without decoding again.
+  const decodes = new Map<string, { page: number; ready: Promise<unknown> }>()
+  // Images whose decode has finished (or failed): a width is swapped in only then.
+  const decoded = reactive(new Set<string>())
+
+  const pages = createImageCache<PageImage>({
+    keyOf: imageKey,
+    canFetch: ({ page }) => canFetch(page),
+    download: ({ page, width }) => deps.download('page', page, width),
+    onFailure: (_image, status) => {
       // Also for prefetches: the service says the rest of the book must be bought.
       if (status === 403 && !state.entitled.value) requirePurchase()
     },
     urls: deps.urls,
+    maxBytes: PAGE_CACHE_BYTES,
+    keep: ({ page }) => Math.abs(page - state.currentPage.value) <= DECODED_NEAR,
+    onRelease: (image) => {
+      decodes.delete(imageKey(image))
+      decoded.delete(imageKey(image))
+    },
   })
-  const thumbnails = createImageCache({
+  const thumbnails = createImageCache<number>({
     keyOf,
     canFetch,
     download: (page) => deps.download('thumb', page),
     urls: deps.urls,
   })
 
-  const currentImageSource = computed(() => {
-    if (!state.book.value || !deps.tokenHeld() || nothingReadable()) return ''
-    return pages.url(state.currentPage.value) ?? ''
+  /** The widths `page` is cached at, narrowest first. */
+  const cachedWidths = (page: number) => PAGE_WIDTHS.filter((width) => pages.has({ page, width }))
+  /** Whether `page` is cached at any width. */
+  const hasPage = (page: number) => cachedWidths(page).length > 0
+
+  /**
+   * The image to show for `page`: the wanted width once decoded; until then the
+   * sharpest other width cached; the wanted width undecoded when it is all there is.
+   */
+  function imageToShow(page: number): PageImage | null {
+    const want = wanted(page)
+    const widths = cachedWidths(page)
+    if (widths.includes(want.width) && decoded.has(imageKey(want))) return want
+    const other = widths.filter((width) => width !== want.width).pop()
+    if (other !== undefined) return { page, width: other }
+    return widths.length > 0 ? want : null
+  }
+
+  /** The current page's image and the width it is at, or null when none is to be shown. */
+  const currentImage = computed(() => {
+    if (!state.book.value || !deps.tokenHeld() || nothingReadable()) return null
+    const image = imageToShow(state.currentPage.value)
+    const url = image && pages.url(image)
+    return image && url ? { url, width: image.width } : null
   })
+  const currentImageSource = computed(() => currentImage.value?.url ?? '')
   const pageOnScreen = () => currentImageSource.value !== '' && state.imageShown.value
 
   let turningTimer: ReturnType<typeof setTimeout> | null = null
-  // Decodes by page key, each holding its decoded image so a turn to a neighbour shows it without decoding again.
-  const decodes = new Map<string, { page: number; ready: Promise<unknown> }>()
+  // The page whose image last finished loading in the page box: a sharper width of it is no new page.
+  let pageLoaded: number | null = null
 
   function requirePurchase() {
     state.purchaseRequired.value = true
@@ -83,41 +135,67 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     state.loading.value = false
   }
 
-  /** Decode a cached page off screen; answers whether it is cached (a failed decode still shows it). */
-  async function decodePage(page: number): Promise<boolean> {
-    const url = pages.url(page)
+  /** Decode a cached image off screen; answers whether it is cached (a failed decode still shows it). */
+  async function decodeImage(image: PageImage): Promise<boolean> {
+    const url = pages.url(image)
     if (!url) return false
-    const key = keyOf(page)
+    const key = imageKey(image)
     let decode = decodes.get(key)
     if (!decode) {
       // A failed decode still shows the page: its element reports a real failure when it tries.
-      decode = { page, ready: deps.decode(url).catch(() => undefined) }
+      const ready = deps
+        .decode(url)
+        .catch(() => undefined)
+        .then((held) => {
+          if (decodes.get(key) === decode) decoded.add(key)
+          return held
+        })
+      decode = { page: image.page, ready }
       decodes.set(key, decode)
     }
     await decode.ready
-    return pages.has(page)
+    return pages.has(image)
+  }
+
+  /** Fetch `page` at the width in use and decode it; resolves whether it is cached. */
+  async function fetchPage(page: number): Promise<boolean> {
+    const image = wanted(page)
+    return (await pages.fetch(image)) && decodeImage(image)
   }
 
   /** Fetch the pages around `page` and decode them ahead; decodes farther away are let go. */
   function prefetchNeighbours(page: number) {
-    for (const [key, decode] of decodes) if (Math.abs(decode.page - page) > DECODED_NEAR) decodes.delete(key)
-    for (const neighbour of [page + 1, page - 1, page + 2, page - 2]) {
-      void pages.fetch(neighbour).then((cached) => cached && decodePage(neighbour))
-    }
+    for (const [key, decode] of decodes)
+      if (Math.abs(decode.page - page) > DECODED_NEAR) {
+        decodes.delete(key)
+        decoded.delete(key)
+      }
+    for (const neighbour of [page + 1, page - 1, page + 2, page - 2]) void fetchPage(neighbour)
   }
 
-  /** Make sure the current page is cached; resolves whether it is. */
+  /** Make sure the current page is cached; resolves whether it is. A sharper width follows in the background. */
   async function loadCurrentPage(): Promise<boolean> {
     if (!state.book.value || !deps.tokenHeld() || nothingReadable()) return false
     const page = state.currentPage.value
-    if (pages.has(page)) {
+    if (hasPage(page)) {
       if (!state.error.value && state.imageShown.value) state.loading.value = false
+      void fetchPage(page)
       return true
     }
     state.loading.value = true
     state.imageShown.value = false
-    return pages.fetch(page)
+    return pages.fetch(wanted(page))
   }
+
+  // A new width in use (zoom settled, another screen): sharpen the page on screen and its neighbours.
+  watch(
+    () => state.pageWidth.value,
+    () => {
+      if (!hasPage(state.currentPage.value)) return
+      void fetchPage(state.currentPage.value)
+      prefetchNeighbours(state.currentPage.value)
+    },
+  )
 
   /** Put the scroller at the top or bottom of the page, as the last page change asked. */
   function placeScroller() {
@@ -149,15 +227,16 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
       return
     const generation = startTurn(page, direction, target)
     const hadPageOnScreen = pageOnScreen()
-    if (pages.has(page)) state.backgroundLoad.value = false
+    const cached = hasPage(page)
+    if (cached) state.backgroundLoad.value = false
     else if (hadPageOnScreen) state.backgroundLoad.value = true
     else {
       state.loading.value = true
       state.imageShown.value = false
     }
-    const fetched = await pages.fetch(page)
+    const fetched = cached || (await pages.fetch(wanted(page)))
     if (generation !== state.navigationGeneration) return
-    if (!fetched && !pages.has(page)) {
+    if (!fetched && !hasPage(page)) {
       state.backgroundLoad.value = false
       state.turning.value = false
       if (!hadPageOnScreen) {
@@ -166,7 +245,8 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
       }
       return
     }
-    await decodePage(page)
+    const shown = imageToShow(page)
+    if (shown) await decodeImage(shown)
     if (generation !== state.navigationGeneration) return
     state.backgroundLoad.value = false
     state.currentPage.value = page
@@ -196,9 +276,11 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     state.imageShown.value = true
     state.loading.value = false
     state.error.value = null
-    if (state.scrollTarget.value === 'bottom') placeScroller()
     const page = state.currentPage.value
-    for (const near of [page, page + 1, page - 1]) void pages.fetch(near)
+    // Only a page's first image places the scroller; a sharper one swapped in later leaves it be.
+    if (state.scrollTarget.value === 'bottom' && pageLoaded !== page) placeScroller()
+    pageLoaded = page
+    for (const near of [page, page + 1, page - 1]) void fetchPage(near)
   }
 
   /** The cached image of the current page could not be shown. */
@@ -216,6 +298,7 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     turningTimer = null
     state.backgroundLoad.value = false
     decodes.clear()
+    decoded.clear()
     pages.releaseAll()
     thumbnails.releaseAll()
   }
@@ -224,6 +307,9 @@ export function usePagePipeline(state: ReaderState, deps: PipelineDeps) {
     readable,
     pages,
     thumbnails,
+    hasPage,
+    fetchPage,
+    currentImage,
     currentImageSource,
     requirePurchase,
     loadCurrentPage,

@@ -7,7 +7,14 @@ import { useFullscreen, useResizeObserver } from '@vueuse/core'
 import { computed, inject, onScopeDispose, provide, watch, type InjectionKey } from 'vue'
 import { useRouter } from 'vue-router'
 import { getBook } from '@/api/books'
-import { clientImageSession, fetchImage, getProgress, pageImageUrl, pageThumbUrl } from '@/api/reader'
+import {
+  clientImageSession,
+  DEFAULT_PAGE_WIDTH,
+  fetchImage,
+  getProgress,
+  pageImageUrl,
+  pageThumbUrl,
+} from '@/api/reader'
 import { t } from '@/plugins/i18n'
 import { paths } from '@/router/paths'
 import { useAuthStore } from '@/stores/auth'
@@ -72,9 +79,9 @@ export function useReader(options: ReaderOptions) {
 
   const pipeline = usePagePipeline(state, {
     tokenHeld: () => !!auth.token,
-    download: (kind, page) =>
+    download: (kind, page, width) =>
       fetchImage(
-        kind === 'page' ? pageImageUrl(options.bookId, page) : pageThumbUrl(options.bookId, page),
+        kind === 'page' ? pageImageUrl(options.bookId, page, width) : pageThumbUrl(options.bookId, page),
         imageSession,
       ),
     decode: decodeOffScreen,
@@ -155,6 +162,7 @@ export function useReader(options: ReaderOptions) {
         return
       }
       state.currentPage.value = clampPage(await startPage(), pipeline.readable.value)
+      zoom.settlePageWidth()
       firstPageLoaded = await pipeline.loadCurrentPage()
       contents.queuePagesTab()
       // A first page that cannot be fetched shows the error and Retry instead of loading forever.
@@ -196,7 +204,7 @@ export function useReader(options: ReaderOptions) {
     state.loading.value = true
     state.imageShown.value = false
     state.retryCounter.value++
-    if (!pipeline.pages.has(state.currentPage.value) && !(await pipeline.loadCurrentPage())) failOpening()
+    if (!pipeline.hasPage(state.currentPage.value) && !(await pipeline.loadCurrentPage())) failOpening()
   }
 
   /** The back button: out of full screen, then back in history or to the library. */
@@ -254,7 +262,7 @@ export function useReader(options: ReaderOptions) {
     },
     /** The page image finished loading in the page box. */
     pageImageLoaded(image: HTMLImageElement) {
-      zoom.fitTo(image)
+      zoom.fitTo(image, pipeline.currentImage.value?.width ?? DEFAULT_PAGE_WIDTH)
       pipeline.pageImageLoaded()
       hooks.pageImageLoaded.emit()
     },

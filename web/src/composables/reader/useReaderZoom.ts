@@ -1,8 +1,12 @@
 // Zoom and fit: the page box's size at zoom 100 (from the image and the
 // scroller's width), the layout at the current zoom, and zooming around a focus
-// point so that point ends up in the middle of the view.
+// point so that point ends up in the middle of the view. Also the page width
+// asked of the service, once the zoom has settled.
 import { computed, nextTick } from 'vue'
+import { useDevicePixelRatio, watchDebounced } from '@vueuse/core'
 import type { ReaderState } from './readerState'
+import { DEFAULT_PAGE_WIDTH, type PageWidth } from '@/api/reader'
+import { defaultWidthSize, deviceWidth, pageWidthFor } from '@/domain/reader/pageWidths'
 import {
   clampZoom,
   fitSize,
@@ -18,8 +22,27 @@ function innerWidth(scroller: HTMLElement): number {
   return scroller.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0)
 }
 
+/** How long the zoom stays put before a sharper (or lighter) page width is asked for. */
+export const ZOOM_SETTLE_MS = 300
+
 export function useReaderZoom(state: ReaderState) {
   let naturalSize: { width: number; height: number } | null = null
+  const { pixelRatio } = useDevicePixelRatio()
+
+  /** The page box's width at zoom 100: its fit, or before the first image the view's width up to the default. */
+  function boxWidth(): number {
+    if (state.fitSize.value) return state.fitSize.value.w
+    const scroller = state.pageScrollEl.value
+    return Math.min(scroller ? innerWidth(scroller) : window.innerWidth, DEFAULT_PAGE_WIDTH)
+  }
+  const widthWanted = () => pageWidthFor(deviceWidth(boxWidth(), state.zoom.value, pixelRatio.value))
+
+  /** Ask for the width the page box needs now (opening asks before its first page). */
+  function settlePageWidth() {
+    state.pageWidth.value = widthWanted()
+  }
+  // Zooming in steps or pinching changes the zoom many times a second; only where it stops counts.
+  watchDebounced(widthWanted, settlePageWidth, { debounce: ZOOM_SETTLE_MS })
 
   const layout = computed(() => pageLayout(state.zoom.value, state.fitSize.value))
 
@@ -30,9 +53,9 @@ export function useReaderZoom(state: ReaderState) {
     state.fitSize.value = fitSize(available, naturalSize.width, naturalSize.height)
   }
 
-  /** Fit the page box to a freshly loaded page image. */
-  function fitTo(image: HTMLImageElement) {
-    naturalSize = { width: image.naturalWidth, height: image.naturalHeight }
+  /** Fit the page box to a freshly loaded page image, `width` pixels wide as asked of the service. */
+  function fitTo(image: HTMLImageElement, width: PageWidth) {
+    naturalSize = defaultWidthSize({ width: image.naturalWidth, height: image.naturalHeight }, width)
     refit()
   }
 
@@ -63,6 +86,7 @@ export function useReaderZoom(state: ReaderState) {
     layout,
     refit,
     fitTo,
+    settlePageWidth,
     zoomTo,
     zoomIn: () => zoomTo(state.zoom.value + ZOOM_STEP),
     zoomOut: () => zoomTo(state.zoom.value - ZOOM_STEP),
