@@ -6,7 +6,7 @@ const Capability& main_window_capability() {
     // Only commands the host answers are granted: a grant without a handler
     // would only ever answer "not found".
     static const Capability capability{"main",
-                                       {"open_url", "plugin:shell|open", "plugin:sms-otp|listen",
+                                       {"open_url", "save_text_file", "plugin:shell|open", "plugin:sms-otp|listen",
                                         "plugin:sms-otp|cancel", "plugin:app|version", "plugin:app|name",
                                         "plugin:app|identifier"}};
     return capability;

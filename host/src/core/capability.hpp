@@ -1,7 +1,7 @@
 // Which commands a window may call. The one window, `main`, gets the host's
-// `open_url`, the link plugin's `open`, the SMS-code plugin's two commands and
-// the application queries (version, name, identifier); nothing else passes the
-// bridge.
+// `open_url` and `save_text_file`, the link plugin's `open`, the SMS-code
+// plugin's two commands and the application queries (version, name,
+// identifier); nothing else passes the bridge.
 #pragma once
 
 #include <set>

@@ -13,6 +13,7 @@
 #include "gtk/app_menu.hpp"
 #include "gtk/host_window.hpp"
 #include "gtk/page_files.hpp"
+#include "gtk/save_dialog.hpp"
 #include "gtk/system_launcher.hpp"
 
 #ifndef QUILLMERE_DEV_SERVER_URL
@@ -59,9 +60,10 @@ Expected<Done, std::string> start() {
 }  // namespace
 
 std::unique_ptr<Application> build_application(std::shared_ptr<Launcher> launcher, const std::string& start_url,
-                                               std::ostream& errors) {
+                                               std::ostream& errors, std::shared_ptr<SaveDialog> save_dialog) {
     auto own_origin = parse_url(start_url);
     if (!own_origin) throw std::runtime_error("invalid start address " + start_url);
+    if (!save_dialog) save_dialog = std::make_shared<NativeSaveDialog>();
     return AppBuilder()
         .plugin(shell_plugin(launcher, std::string(link_opener_script_source())))
         .plugin(sms_otp_plugin())
@@ -74,7 +76,7 @@ std::unique_ptr<Application> build_application(std::shared_ptr<Launcher> launche
             }
             return Expected<Done, std::string>(Done{});
         })
-        .invoke_handler({open_url_command(launcher)})
+        .invoke_handler({open_url_command(launcher), save_text_file_command(std::move(save_dialog))})
         .build(Bridge::Settings{*own_origin, make_bridge_key(), main_window_capability(), "main"});
 }
 

@@ -8,6 +8,7 @@
 #include "core/commands.hpp"
 #include "core/external_nav.hpp"
 #include "core/fake_launcher.hpp"
+#include "core/fake_save_dialog.hpp"
 #include "core/shell_plugin.hpp"
 #include "core/sms_otp.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-/** The application as start-up assembles it, with a recording launcher and a probe command outside the capability. */
+/** The application as start-up assembles it, with a recording launcher and save dialog and a probe command outside the capability. */
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,7 +25,7 @@ protected:
                    .plugin(shell_plugin(launcher_, "/* links */"))
                    .plugin(sms_otp_plugin())
                    .plugin(external_nav_plugin(launcher_, "shop.example", errors_))
-                   .invoke_handler({open_url_command(launcher_),
+                   .invoke_handler({open_url_command(launcher_), save_text_file_command(save_dialog_),
                                     {"probe", {}, [this](const json&, Settle settle) {
                                          probe_ran_ = true;
                                          settle(json(nullptr));
@@ -54,6 +55,7 @@ protected:
     }
 
     std::shared_ptr<testing::FakeLauncher> launcher_ = std::make_shared<testing::FakeLauncher>();
+    std::shared_ptr<testing::FakeSaveDialog> save_dialog_ = std::make_shared<testing::FakeSaveDialog>();
     std::ostringstream errors_;
     std::unique_ptr<Application> app_;
     bool probe_ran_ = false;
@@ -91,8 +93,11 @@ TEST_F(BridgeTest, AnswersOnlyTheTopFrameScriptOfThisRunOnTheOwnOrigin) {
          }) {
         expect_error(call("open_url", {{"url", "https://x.example"}}, c.page, c.key), CallErrorKind::refused_sender,
                      "command calls are only answered for the application's own pages");
+        expect_error(call("save_text_file", {{"suggested_name", "a.md"}, {"text", "t"}}, c.page, c.key),
+                     CallErrorKind::refused_sender, "command calls are only answered for the application's own pages");
     }
     EXPECT_TRUE(launcher_->opened.empty());
+    EXPECT_TRUE(save_dialog_->requests.empty());
 }
 
 TEST_F(BridgeTest, RefusesCommandsOutsideTheCapabilityBeforeAnyHandler) {

@@ -1,5 +1,5 @@
-// Drives the real window under an X server (each case in its own): the bridge
-// and its refusals, link clicks, the navigation guard, storage across restarts,
+// Drives the real window under an X server (each case in its own): the bridge,
+// its refusals and a save through it, link clicks, the navigation guard, storage across restarts,
 // the crash page and the window's size. A recording stand-in for the system
 // launcher is first on PATH.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "core/commands.hpp"
 #include "core/external_nav.hpp"
+#include "core/fake_save_dialog.hpp"
 #include "core/shell_plugin.hpp"
 #include "core/sms_otp.hpp"
 #include "core/test_assets.hpp"
@@ -58,6 +59,8 @@ protected:
         g_setenv("XDG_DATA_HOME", (home_ / "data").c_str(), TRUE);
         g_setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), TRUE);
         g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+        // The file chooser stores its settings; keep them out of the user's.
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
 
         const fs::path launcher = home_ / "bin" / "xdg-open";
         std::ofstream(launcher) << "#!/bin/sh\n"
@@ -203,6 +206,76 @@ TEST_F(WindowTest, OpenUrlLeavesTheWindowFreeWhileTheLauncherRuns) {
     EXPECT_TRUE(spin_until([&] { return evaluate("return window.openSettled") == "resolved null"; }, 10'000))
         << evaluate("return window.openSettled");
     EXPECT_EQ(opened(), "1 https://publisher.example/slow\n");
+}
+
+TEST_F(WindowTest, SaveTextFileWritesThePagesTextWhereTheDialogChose) {
+    // The dialog itself needs a person; the stand-in answers for one.
+    auto dialog = std::make_shared<testing::FakeSaveDialog>();
+    app_ = build_application(std::make_shared<SystemLauncher>(), std::string(asset_entry_url), errors_, dialog);
+    open_app(test_assets_.table());
+    const fs::path chosen = home_ / "notes.md";
+    dialog->answer = SaveChoice(std::optional<std::string>(chosen.string()));
+    const std::string save = R"(window.__QUILLMERE_IPC__.invoke('save_text_file',
+        { suggested_name: 'اندو.md', text: '# اندو\n\u{1F9B7} sealer\n', mime_type: 'text/markdown' }))";
+
+    EXPECT_EQ(call(save), "resolved: null");
+    std::ifstream in(chosen, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "# اندو\n🦷 sealer\n");
+    ASSERT_EQ(dialog->requests.size(), 1u);
+    EXPECT_EQ(dialog->requests[0].file_name, "اندو.md");
+
+    dialog->answer = SaveChoice(std::nullopt);
+    EXPECT_EQ(call(save), "resolved: {\"cancelled\":true}");
+    dialog->answer = unexpected(std::string("the chosen place is not a local file"));
+    EXPECT_EQ(call(save), "rejected string: the chosen place is not a local file");
+}
+
+/** The open file chooser dialog, when there is one. */
+GtkFileChooser* open_file_chooser() {
+    GList* windows = gtk_window_list_toplevels();
+    GtkFileChooser* found = nullptr;
+    for (GList* item = windows; item && !found; item = item->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_FILE_CHOOSER(item->data);
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(WindowTest, TheSaveDialogSitsOverTheWindowAndWritesWhereItWasAnswered) {
+    // Without a desktop portal GTK shows its own dialog in this process, which a test can answer.
+    open(test_assets_.table());
+    const std::string save = R"(window.saved = 'pending';
+        window.__QUILLMERE_IPC__.invoke('save_text_file', { suggested_name: 'اندو.md', text: 'first', mime_type: 'text/markdown' })
+          .then((value) => { window.saved = 'resolved ' + JSON.stringify(value) }, (e) => { window.saved = 'rejected ' + e });
+        return '')";
+    const auto saved = [&] { return evaluate("return window.saved"); };
+
+    evaluate(save);
+    GtkFileChooser* chooser = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (chooser = open_file_chooser()) != nullptr; }, 10'000)) << "no dialog";
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), host_->window());
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
+    EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
+    EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
+    GCharPtr name(gtk_file_chooser_get_current_name(chooser));
+    EXPECT_STREQ(name.get(), "اندو.md");
+    EXPECT_EQ(saved(), "pending");
+
+    gtk_file_chooser_set_current_folder(chooser, home_.c_str());
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    ASSERT_TRUE(spin_until([&] { return saved() != "pending"; }, 10'000));
+    EXPECT_EQ(saved(), "resolved null");
+    std::ifstream in(home_ / "اندو.md");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "first");
+
+    // The next dialog starts where the last save went; closing it cancels.
+    evaluate(save);
+    ASSERT_TRUE(spin_until([&] { return (chooser = open_file_chooser()) != nullptr; }, 10'000)) << "no second dialog";
+    GCharPtr folder(gtk_file_chooser_get_current_folder(chooser));
+    EXPECT_STREQ(folder.get(), home_.c_str());
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_DELETE_EVENT);
+    ASSERT_TRUE(spin_until([&] { return saved() != "pending"; }, 10'000));
+    EXPECT_EQ(saved(), R"(resolved {"cancelled":true})");
 }
 
 TEST_F(WindowTest, NamesTheSystemAndTheApplicationInItsUserAgent) {

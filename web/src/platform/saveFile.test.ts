@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { OBJECT_URL_LIFETIME_MS, saveTextFile } from './saveFile'
+import { installNativeHost, removeNativeHost } from './testing'
 
 afterEach(() => {
+  removeNativeHost()
   vi.useRealTimers()
   vi.restoreAllMocks()
 })
@@ -30,5 +32,44 @@ describe('saving a text file in a browser', () => {
     expect(revoke).not.toHaveBeenCalled()
     vi.advanceTimersByTime(1)
     expect(revoke).toHaveBeenCalledWith('blob:export-1')
+  })
+})
+
+describe('saving a text file in the desktop window', () => {
+  /** Records downloads, so a test can tell that none was started. */
+  function watchDownloads() {
+    const create = vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:unexpected')
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => {})
+    return () => create.mock.calls.length + click.mock.calls.length
+  }
+
+  it.each([
+    ['saved', null],
+    ['cancelled', { cancelled: true }],
+  ])('asks the host to save and resolves quietly when %s', async (_, answer) => {
+    const downloads = watchDownloads()
+    const invoke = installNativeHost(async () => answer)
+
+    await expect(saveTextFile('یادداشت‌های من.md', '# آناتومی\n', 'text/markdown')).resolves.toBeUndefined()
+
+    expect(invoke).toHaveBeenCalledExactlyOnceWith('save_text_file', {
+      suggested_name: 'یادداشت‌های من.md',
+      text: '# آناتومی\n',
+      mime_type: 'text/markdown',
+    })
+    expect(downloads()).toBe(0)
+  })
+
+  it("rejects with the host's text when the save failed, and never falls back to a download", async () => {
+    const downloads = watchDownloads()
+    installNativeHost(async () => {
+      throw 'could not save /home/sara/Notes.md: No space left on device'
+    })
+
+    const saving = saveTextFile('Notes.md', 'x', 'text/markdown')
+
+    await expect(saving).rejects.toThrow(Error)
+    await expect(saving).rejects.toThrow('could not save /home/sara/Notes.md: No space left on device')
+    expect(downloads()).toBe(0)
   })
 })
