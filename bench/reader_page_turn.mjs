@@ -6,6 +6,8 @@
 // reader pauses to read, so the neighbour prefetch has its chance. Then it goes
 // back over the last pages read: page images are answered "private, no-cache",
 // so only the reader's own memory keeps those turns free of the network.
+// Last, sharpness on a 2x screen: at 300 % zoom, in a 1280 and a 420 px window,
+// the width of the page image shown against its box's width in device pixels.
 //   node bench/reader_page_turn.mjs build web/dist
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
@@ -215,6 +217,37 @@ try {
   console.log(
     `back over pages already read: ${backTimes.length} turns, median ${median(backTimes).toFixed(1)} ms, ${backRequests} page requests (goal: 0)`,
   )
+
+  for (const width of [1280, 420]) {
+    const dense = await browser.newPage({ viewport: { width, height: 800 }, deviceScaleFactor: 2 })
+    await serveFrom(dense, service.origin)
+    await dense.addInitScript((answer) => {
+      localStorage.setItem('access_token', answer.access_token)
+      localStorage.setItem('refresh_token', answer.refresh_token)
+      localStorage.setItem('user', JSON.stringify(answer.user))
+      localStorage.setItem('locale', 'en')
+    }, session)
+    await dense.goto(`${siteOrigin}/reader/${books[0].id}?page=1`)
+    const image = dense.locator('[data-testid="reader-page"][data-page="1"] img')
+    await image.waitFor({ timeout: 60_000 })
+    // 100 % to 300 % in steps of 25; the narrow layout shows no zoom figure to watch.
+    for (let step = 0; step < 8; step++) await dense.keyboard.press('Control+=')
+    // The wider image arrives once the zoom has settled and it is rendered and decoded.
+    let shown = null
+    for (let wait = 0; wait < 120; wait++) {
+      await sleep(250)
+      const now = await image.evaluate((element) => ({
+        imageWidth: element.naturalWidth,
+        boxDeviceWidth: element.getBoundingClientRect().width * window.devicePixelRatio,
+      }))
+      if (shown && now.imageWidth === shown.imageWidth && wait > 20) break
+      shown = now
+    }
+    console.log(
+      `2x screen, ${width} px window, 300 %: image ${shown.imageWidth} px for a box of ${Math.round(shown.boxDeviceWidth)} device px, ratio ${(shown.imageWidth / shown.boxDeviceWidth).toFixed(2)} (goal ≥ 0.95)`,
+    )
+    await dense.close()
+  }
 } finally {
   await browser.close()
   await service.stop()

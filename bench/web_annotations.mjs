@@ -1,7 +1,9 @@
 // Annotation costs in the reader, measured on the real modules (bundled on the
 // fly with the interface's esbuild):
 //  1. one eraser step on a page holding 200 strokes of 500 points each;
-//  2. the live stroke's path per animation frame while drawing, grown in place
+//  2. undo of one such eraser step: the cut pieces out, the strokes as they were
+//     back in their place (what the screen does before anything goes to the service);
+//  3. the live stroke's path per animation frame while drawing, grown in place
 //     against rebuilt from all its points (the baseline, measured in the same run).
 // Usage: node bench/web_annotations.mjs [runs]
 import { createRequire } from 'node:module'
@@ -15,6 +17,7 @@ const bundle = await esbuild.build({
   stdin: {
     contents: `
       export * from './src/domain/reader/annotationRecords'
+      export * from './src/domain/reader/annotationHistory'
       export * from './src/domain/reader/eraser'
       export * from './src/domain/reader/strokePaths'`,
     resolveDir: web,
@@ -84,6 +87,28 @@ const eraseMedian = measure(() => {
   hits += result.deleted.length
 })
 console.log(`erase step, 200 strokes x 500 points: median ${eraseMedian.toFixed(3)} ms (goal < 2 ms); ${(hits / (runs + 50)).toFixed(1)} strokes cut per step`)
+
+// Undo: one drag's step taken back on the page it left (each centre cuts some strokes).
+const undoSteps = centres.map((centre) => {
+  const result = m.eraseAt(records, centre, context)
+  const trail = m.createEraseTrail()
+  for (const erased of result.changes) trail.change(erased.before, erased.beforeParsed, erased.after, erased.afterParsed)
+  const history = m.createAnnotationHistory()
+  history.record(trail.step())
+  return { after: result.records, history }
+})
+const steps = undoSteps.filter((entry) => entry.history.canUndo)
+let undone = 0
+let made = 0
+const undoMedian = measure(() => {
+  const { after, history } = steps[undone++ % steps.length]
+  const change = history.undo()
+  const { gone } = m.replaceMarks(after, change, (mark) => ({ ...mark.content, id: `unsaved-${++made}`, book_id: 1, created_at: '' }))
+  history.redo()
+  // Every cut piece must be found and taken out, or the figure measures a step that did nothing.
+  if (gone.length !== change.removed.length) throw new Error('undo missed pieces of the step')
+})
+console.log(`undo of an erase step, 200 strokes x 500 points: median ${undoMedian.toFixed(3)} ms (goal < 2 ms)`)
 
 // Drawing: a pen at 240 Hz gives about 4 points per 60 Hz frame; measured at 500 points.
 const drawn = wanderingStroke(500)
