@@ -1,7 +1,9 @@
 #!/usr/bin/env node
-// Largest contentful paint of the store page (/books) on a cold load in
-// Chromium with the CPU slowed four times (CDP Emulation.setCPUThrottlingRate),
-// signed out and signed in, median of several runs, and for the median run
+// Largest contentful paint of the store page (/books) in Chromium with the CPU
+// slowed four times (CDP Emulation.setCPUThrottlingRate): cold loads signed out
+// and signed in, and warm starts (a second visit in the same browser profile,
+// so the browser's cache and the kept catalogue are there), median of several
+// runs, and for the median run
 // what the paint waited for: the element, and when the document, scripts,
 // style sheets, fonts, catalog requests and covers arrived.
 //   node bench/web_store_lcp.mjs [build] [web/dist] [runs]
@@ -21,6 +23,7 @@ const siteDir = resolve(process.argv[3] ?? 'web/dist')
 const RUNS = Number(process.argv[4] ?? 7)
 const CPU_SLOWDOWN = Number(process.env.CPU_SLOWDOWN ?? 4)
 const GOAL_MS = 1000
+const WARM_GOAL_MS = 600
 const siteOrigin = new URL(process.env.SITE_ORIGIN || 'http://127.0.0.1:8787')
 const READER_PHONE = '09129990001'
 
@@ -115,7 +118,8 @@ function arrivals() {
   ]
 }
 
-async function coldLoad(browser, session) {
+/** One measured load of /books in a fresh profile; `warm` visits once before, so caches and the kept catalogue are there. */
+async function storeLoad(browser, session, { warm = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
   try {
     if (session)
@@ -125,6 +129,13 @@ async function coldLoad(browser, session) {
         localStorage.setItem('user', JSON.stringify(answer.user))
       }, session)
     await context.addInitScript(observePaints)
+    if (warm) {
+      const first = await context.newPage()
+      await first.goto(`${siteOrigin.origin}/books`, { waitUntil: 'load', timeout: 60_000 })
+      await first.waitForSelector('[data-testid="store-grid"]', { timeout: 60_000 })
+      await first.waitForLoadState('networkidle', { timeout: 60_000 })
+      await first.close()
+    }
     const page = await context.newPage()
     const cdp = await context.newCDPSession(page)
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN })
@@ -156,19 +167,20 @@ const browser = await chromium.launch({
 })
 try {
   // One load first, not counted: the service renders and keeps the covers on their first request.
-  await coldLoad(browser, null)
+  await storeLoad(browser, null)
   const session = await signIn(service)
-  console.log(`store page cold loads, CPU slowed ${CPU_SLOWDOWN}×, ${RUNS} runs each (medians; goal LCP < ${GOAL_MS} ms)`)
-  for (const [label, who] of [
-    ['signed out', null],
-    ['signed in', session],
+  console.log(`store page loads, CPU slowed ${CPU_SLOWDOWN}×, ${RUNS} runs each (medians)`)
+  for (const [label, who, warm, goal] of [
+    ['signed out', null, false, GOAL_MS],
+    ['signed in', session, false, GOAL_MS],
+    ['warm start (second visit, same profile), signed in', session, true, WARM_GOAL_MS],
   ]) {
     const runs = []
-    for (let run = 0; run < RUNS; run++) runs.push(await coldLoad(browser, who))
+    for (let run = 0; run < RUNS; run++) runs.push(await storeLoad(browser, who, { warm }))
     const lcp = median(runs.map((run) => run.lcp))
     const fcp = median(runs.map((run) => run.fcp ?? NaN))
     console.log(
-      `${label}: LCP median ${lcp.toFixed(0)} ms (runs ${runs.map((run) => run.lcp.toFixed(0)).join(', ')}), FCP median ${fcp.toFixed(0)} ms, against the goal ${(lcp / GOAL_MS).toFixed(2)}`,
+      `${label}: LCP median ${lcp.toFixed(0)} ms (runs ${runs.map((run) => run.lcp.toFixed(0)).join(', ')}), FCP median ${fcp.toFixed(0)} ms, against the goal of ${goal} ms ${(lcp / goal).toFixed(2)}`,
     )
     printRun('median run', [...runs].sort((a, b) => a.lcp - b.lcp)[Math.floor(runs.length / 2)])
   }

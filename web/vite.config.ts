@@ -4,6 +4,7 @@
 // (used when neither yields an origin; defaults to SITE_ORIGIN) and
 // QUILLMERE_OUT_DIR (where the build goes; tests build into their own folder).
 // The public pages are prerendered and listed in the build's sitemap.xml.
+import { resolve } from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
@@ -11,7 +12,9 @@ import tailwindcss from '@tailwindcss/vite'
 import VueI18nPlugin from '@intlify/unplugin-vue-i18n/vite'
 import { projectVersion } from './scripts/project-version.mjs'
 import { siteFiles } from './scripts/site-files.mjs'
+import { withImportPreloads } from './scripts/preload-imports.mjs'
 
+const outDir = process.env.QUILLMERE_OUT_DIR || 'dist'
 const PRERENDERED_PATHS = ['/', '/books', '/help', '/login', '/register', '/terms']
 
 const siteOrigin = (process.env.SITE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '')
@@ -55,7 +58,7 @@ export default defineConfig({
     __INTLIFY_PROD_DEVTOOLS__: false,
   },
   build: {
-    outDir: process.env.QUILLMERE_OUT_DIR || 'dist',
+    outDir,
     emptyOutDir: true,
   },
   server: { port: 5173, strictPort: true },
@@ -66,6 +69,8 @@ export default defineConfig({
     // head manager); everything else, including the "/index.html" alias the
     // desktop window opens, is rendered in the page.
     includedRoutes: (paths) => paths.filter((path) => PRERENDERED_PATHS.includes(path)),
+    onPageRendered: (_route, html) =>
+      withImportPreloads(html, resolve(fileURLToPath(new URL('.', import.meta.url)), outDir, 'assets')),
   },
   test: {
     environment: 'happy-dom',
