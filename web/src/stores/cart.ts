@@ -45,7 +45,7 @@ export interface AddOptions {
 type CartBook = Pick<BookRecord, 'id' | 'title' | 'price'> &
   Partial<Pick<BookRecord, 'sale_mode' | 'cover_image_sm' | 'cover_image_url'>>
 type CartPackage = Pick<PackageRecord, 'id' | 'title' | 'price'> &
-  Partial<Pick<PackageRecord, 'cover_image_url' | 'book_count'>>
+  Partial<Pick<PackageRecord, 'cover_image_sm' | 'cover_image_url' | 'book_count'>>
 
 export type CheckoutResult = CheckoutAnswer | { insufficient: true } | null
 
@@ -208,7 +208,7 @@ export const useCartStore = defineStore('cart', {
         id: pack.id,
         title: pack.title ?? '',
         price: toNumber(pack.price),
-        cover_image_sm: null,
+        cover_image_sm: pack.cover_image_sm ?? null,
         cover_image_url: pack.cover_image_url ?? null,
         book_count: Math.trunc(toNumber(pack.book_count)),
       })

@@ -45,7 +45,7 @@ function freshItem(item: CartItem, record: BookRecord | PackageRecord): CartItem
     ...item,
     title: typeof record.title === 'string' ? record.title : item.title,
     price: Number.isFinite(price) ? price : 0,
-    cover_image_sm: item.type === 'book' ? (fields.cover_image_sm ?? null) : item.cover_image_sm,
+    cover_image_sm: fields.cover_image_sm ?? null,
     cover_image_url: fields.cover_image_url ?? null,
     book_count: item.type === 'package' ? Math.trunc(Number(fields.book_count) || 0) : item.book_count,
   }
