@@ -5,10 +5,12 @@
 #include <chrono>
 #include <thread>
 
+#include "domain/book_search.hpp"
 #include "domain/book_text.hpp"
 #include "fixtures.hpp"
 #include "render/demo.hpp"
 #include "service_fixture.hpp"
+#include "storage/migrations.hpp"
 #include "text_fixture.hpp"
 
 namespace quillmere::service::testing {
@@ -249,6 +251,15 @@ TEST_F(BookTextTest, AHostilePdfFailsItsOwnTextAndNothingElse) {
     EXPECT_EQ(pages_of(search(book, "zirconia", admin_.access_token).body), (std::vector<int>{1, 4}));
 }
 
+// Waits, within a bound, for the background reader to settle the book's text.
+TextStatus settled_status(App& app, std::int64_t book, const std::string& pdf_name) {
+    auto status = [&] { return app.db().read([&](SQLite::Database& c) { return text_status(c, book, pdf_name); }); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status() == TextStatus::pending && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return status();
+}
+
 TEST(BookTextAtStart, BooksLeftUnreadAreReadWhenTheServiceStarts) {
     render::testing::TempDir dir;
     Config config;
@@ -264,13 +275,37 @@ TEST(BookTextAtStart, BooksLeftUnreadAreReadWhenTheServiceStarts) {
         });
     }
     App app(config);
-    auto status = [&] {
-        return app.db().read([&](SQLite::Database& c) { return text_status(c, book, std::string("old.pdf")); });
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (status() == TextStatus::pending && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(status(), TextStatus::ready);
+    EXPECT_EQ(settled_status(app, book, "old.pdf"), TextStatus::ready);
+}
+
+TEST(BookTextAtStart, TextStoredInTheEarlierLayoutIsReadAgainAfterAnUpgrade) {
+    render::testing::TempDir dir;
+    Config config;
+    config.data_dir = (dir.path() / "data").string();
+    std::filesystem::create_directories(dir.path() / "data/books");
+    dir.write("data/books/old.pdf", render::testing::searchable_book_pdf());
+    {
+        // A data folder from before the words' records: a book read and ready, one
+        // word of its first page kept as JSON and its search text as bare tokens.
+        SQLite::Database old((dir.path() / "data/quillmere.sqlite3").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const char* name : {"001_init.sql", "002_book_text.sql"}) {
+            for (const Migration& migration : migrations())
+                if (migration.name == name) old.exec(migration.sql);
+        }
+        old.exec("PRAGMA user_version=2");
+        old.exec("INSERT INTO books (id, title, page_count, preview_pages, pdf_path, created_at) VALUES (1, 'Old', 4, 4, 'old.pdf', 0)");
+        old.exec("INSERT INTO book_text (book_id, pdf_path, status) VALUES (1, 'old.pdf', 'ready')");
+        old.exec(R"(INSERT INTO book_page_words VALUES (1, 1, '[["Zirconia", 0.1, 0.1, 0.2, 0.03]]'))");
+        old.exec("INSERT INTO book_page_text (rowid, text) VALUES (1048577, 'zirconia ')");
+    }
+    App app(config);
+    ASSERT_EQ(settled_status(app, 1, "old.pdf"), TextStatus::ready);
+    // Read again from the PDF: every page and the outline, not what the old layout held.
+    const json answer = search_book(app, std::nullopt, 1, std::string("zirconia"), 20);
+    EXPECT_EQ(pages_of(answer), (std::vector<int>{1, 4})) << answer;
+    EXPECT_EQ(snippet_text(answer["hits"][0]), "Zirconia crowns resist chipping better than ENAMEL alone. The first page ends …");
+    EXPECT_EQ(answer["hits"][0]["boxes"].size(), 1u);
+    EXPECT_EQ(book_chapters(app, std::nullopt, 1)["chapters"].size(), render::testing::searchable_book_outline().size());
 }
 
 }  // namespace

@@ -10,6 +10,13 @@ namespace {
 
 void ignore_poppler_message(const std::string&, void*) {}
 
+Result<Document> readable(Document document) {
+    if (!document) return Error{ErrorKind::not_pdf, "not a readable PDF"};
+    if (document->is_locked()) return Error{ErrorKind::not_pdf, "the PDF is password protected"};
+    if (document->pages() < 1) return Error{ErrorKind::not_pdf, "the PDF has no pages"};
+    return document;
+}
+
 }  // namespace
 
 Result<bool> pdf_file_present(const std::filesystem::path& pdf) {
@@ -22,11 +29,12 @@ void silence_poppler() { poppler::set_debug_error_function(ignore_poppler_messag
 
 Result<Document> open_document(const std::filesystem::path& pdf) {
     silence_poppler();
-    Document document(poppler::document::load_from_file(pdf.string()));
-    if (!document) return Error{ErrorKind::not_pdf, "not a readable PDF"};
-    if (document->is_locked()) return Error{ErrorKind::not_pdf, "the PDF is password protected"};
-    if (document->pages() < 1) return Error{ErrorKind::not_pdf, "the PDF has no pages"};
-    return document;
+    return readable(Document(poppler::document::load_from_file(pdf.string())));
+}
+
+Result<Document> open_document(const char* data, int size) {
+    silence_poppler();
+    return readable(Document(poppler::document::load_from_raw_data(data, size)));
 }
 
 }  // namespace quillmere::render::detail

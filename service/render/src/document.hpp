@@ -23,4 +23,7 @@ void silence_poppler();
 // protected or it has no pages.
 Result<Document> open_document(const std::filesystem::path& pdf);
 
+// The same for a PDF already in memory, which must outlive the document.
+Result<Document> open_document(const char* data, int size);
+
 }  // namespace quillmere::render::detail

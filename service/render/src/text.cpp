@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "document.hpp"
+#include "open_pdf.hpp"
 #include "outline.hpp"
 #include "render/text.hpp"
 #include "utf8.hpp"
@@ -38,6 +39,22 @@ Box clamped(const Box& box) {
     return Box{left, top, right - left, bottom - top};
 }
 
+// Poppler's UTF-16 as UTF-8, without a trip through iconv; a lone surrogate becomes U+FFFD.
+std::string utf8_of(const poppler::ustring& text) {
+    std::u32string characters;
+    characters.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char32_t unit = text[at];
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
+            characters += 0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            ++at;
+        } else {
+            characters += unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit;
+        }
+    }
+    return detail::encode_utf8(characters);
+}
+
 // Runs in the worker.
 std::vector<Word> words_of(poppler::page& page) {
     // Poppler measures the boxes on the page as shown (its rotation applied),
@@ -51,9 +68,7 @@ std::vector<Word> words_of(poppler::page& page) {
     std::vector<TextBox> runs;
     for (const poppler::text_box& run : page.text_list()) {
         const poppler::rectf box = run.bbox();
-        const poppler::byte_array utf8 = run.text().to_utf8();
-        runs.push_back(TextBox{std::string(utf8.begin(), utf8.end()), Box{box.x(), box.y(), box.width(), box.height()},
-                               run.has_space_after()});
+        runs.push_back(TextBox{utf8_of(run.text()), Box{box.x(), box.y(), box.width(), box.height()}, run.has_space_after()});
     }
     std::vector<Word> words;
     for (Word& word : words_in_reading_order(runs)) {
@@ -66,7 +81,8 @@ std::vector<Word> words_of(poppler::page& page) {
 }
 
 Result<Bytes> page_text_in_worker(const Job& job) {
-    Result<detail::Document> document = detail::open_document(job.pdf);
+    static detail::OpenPdf pdf;  // one per worker process
+    Result<poppler::document*> document = pdf.open(job.pdf);
     if (!document) return document.error();
     const int last = std::min(job.last_page, document.value()->pages());
     ByteWriter out;

@@ -140,6 +140,26 @@ TEST_F(TextOfABook, MeasuresBoxesOnTheRotatedPageAsShown) {
     EXPECT_GT(box.height, box.width) << "the word runs down the shown page";
 }
 
+TEST_F(TextOfABook, ReadsANewFileUnderTheSameNameAfresh) {
+    // Workers keep the last book open between jobs; what is now at the path is what counts.
+    const std::filesystem::path path = dir_->write("changing.pdf", testing::searchable_book_pdf());
+    Result<std::vector<PageText>> before = extract_page_text(path, 1, 4, text_limits());
+    ASSERT_TRUE(before.ok()) << before.error().message;
+    ASSERT_EQ(before.value().size(), 4u);
+    dir_->write("changing.pdf", testing::make_pdf({
+                                    "<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 5 0 R >> >> "
+                                    "/Contents 4 0 R >>",
+                                    testing::stream_object("", "BT /F1 12 Tf 10 50 Td (Replaced) Tj ET"),
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                }));
+    Result<std::vector<PageText>> after = extract_page_text(path, 1, 4, text_limits());
+    ASSERT_TRUE(after.ok()) << after.error().message;
+    ASSERT_EQ(after.value().size(), 1u);
+    EXPECT_EQ(texts_of(after.value()[0].words), std::vector<std::string>{"Replaced"});
+}
+
 TEST_F(TextOfABook, ReadsTheOutlineWithLevelsAndPages) {
     // A relative path, as a data folder given on the command line makes it.
     Result<std::vector<OutlineEntry>> outline = extract_outline(std::filesystem::relative(*book_), text_limits());

@@ -16,30 +16,26 @@ constexpr std::size_t kSnippetWords = 12;
 constexpr std::size_t kWordsBeforeMatch = 3;
 
 /** Which of a page's words the terms match; empty when some term is not on the page. */
-std::vector<bool> matched_words(const std::vector<render::Word>& words, const std::vector<SearchTerm>& terms) {
-    struct Token {
-        std::string text;
-        std::size_t word;
-    };
-    std::vector<Token> tokens;
-    for (std::size_t index = 0; index < words.size(); ++index)
-        for (std::string& token : search_tokens(words[index].text)) tokens.push_back(Token{std::move(token), index});
-
-    std::vector<bool> matched(words.size(), false);
+std::vector<bool> matched_words(const std::vector<PageToken>& tokens, std::size_t word_count, const std::vector<SearchTerm>& terms) {
+    std::vector<bool> matched(word_count, false);
     for (const SearchTerm& term : terms) {
         const std::size_t length = term.tokens.size();
         bool found = false;
         for (std::size_t start = 0; start + length <= tokens.size(); ++start) {
             bool equal = true;
             for (std::size_t offset = 0; equal && offset < length; ++offset) {
-                const std::string& have = tokens[start + offset].text;
+                const std::string_view have = tokens[start + offset].text;
                 const std::string& want = term.tokens[offset];
                 // The last token of a term finds every word it begins, as the index's prefix query does.
-                equal = offset + 1 == length ? have.compare(0, want.size(), want) == 0 : have == want;
+                equal = offset + 1 == length ? have.substr(0, want.size()) == want : have == want;
             }
             if (!equal) continue;
+            for (std::size_t offset = 0; offset < length; ++offset) {
+                const std::size_t word = tokens[start + offset].word;
+                if (word >= word_count) return {};  // tokens and words out of step: nothing on this page is trusted
+                matched[word] = true;
+            }
             found = true;
-            for (std::size_t offset = 0; offset < length; ++offset) matched[tokens[start + offset].word] = true;
         }
         if (!found) return {};
     }
@@ -47,30 +43,37 @@ std::vector<bool> matched_words(const std::vector<render::Word>& words, const st
 }
 
 /** About twelve words around the first match, as runs of matching and other text. */
-nlohmann::json snippet(const std::vector<render::Word>& words, const std::vector<bool>& matched) {
+nlohmann::json snippet(const PageWords& words, const std::vector<bool>& matched) {
     const auto first = static_cast<std::size_t>(std::find(matched.begin(), matched.end(), true) - matched.begin());
     const std::size_t end = std::min(words.size(), std::max(first, kWordsBeforeMatch) - kWordsBeforeMatch + kSnippetWords);
     const std::size_t start = end > kSnippetWords ? end - kSnippetWords : 0;
     nlohmann::json segments = nlohmann::json::array();
-    auto add = [&](const std::string& text, bool match) {
-        if (!segments.empty() && segments.back()["match"] == match) segments.back()["text"] = segments.back()["text"].get<std::string>() + text;
-        else segments.push_back({{"text", text}, {"match", match}});
+    std::string text;
+    bool in_match = false;
+    auto add = [&](std::string_view part, bool match) {
+        if (match != in_match && !text.empty()) {
+            segments.push_back({{"text", std::move(text)}, {"match", in_match}});
+            text.clear();
+        }
+        in_match = match;
+        text += part;
     };
     if (start > 0) add("… ", false);
     for (std::size_t index = start; index < end; ++index) {
         // The space between two matching words belongs to the match, so a phrase shows as one.
         if (index > start) add(" ", matched[index - 1] && matched[index]);
-        add(words[index].text, matched[index]);
+        add(words.text(index), matched[index]);
     }
     if (end < words.size()) add(" …", false);
+    if (!text.empty()) segments.push_back({{"text", std::move(text)}, {"match", in_match}});
     return segments;
 }
 
-nlohmann::json boxes_of(const std::vector<render::Word>& words, const std::vector<bool>& matched) {
+nlohmann::json boxes_of(const PageWords& words, const std::vector<bool>& matched) {
     nlohmann::json boxes = nlohmann::json::array();
     for (std::size_t index = 0; index < words.size(); ++index) {
         if (!matched[index]) continue;
-        const render::Box& box = words[index].box;
+        const render::Box box = words.box(index);
         boxes.push_back({{"x", box.x}, {"y", box.y}, {"w", box.width}, {"h", box.height}});
     }
     return boxes;
@@ -117,6 +120,9 @@ nlohmann::json search_book(App& app, const std::optional<User>& caller, std::int
     if (character_count(*typed) > kMaxSearchCharacters) throw invalid("'q' must be at most 200 characters");
     const std::vector<SearchTerm> terms = search_terms(*typed);
     return app.db().read([&](SQLite::Database& c) {
+        // One read transaction: the count and the hits come from the same text, and the
+        // page lookups share one lock instead of taking one each.
+        SQLite::Transaction snapshot(c, SQLite::TransactionBehavior::DEFERRED);
         const BookAccess access = book_access(c, caller, book_id);
         nlohmann::json answer{{"query", *typed}, {"total", 0}, {"hits", nlohmann::json::array()}};
         const TextStatus status = text_status(c, book_id, access.pdf_name);
@@ -124,11 +130,16 @@ nlohmann::json search_book(App& app, const std::optional<User>& caller, std::int
         if (status != TextStatus::ready || terms.empty()) return answer;
         const MatchingPages pages = matching_pages(c, book_id, search_expression(terms), access.readable_pages, limit);
         answer["total"] = pages.total;
-        for (const std::int64_t page : pages.first_pages) {
-            const std::vector<render::Word> words = page_words(c, book_id, page);
-            const std::vector<bool> matched = matched_words(words, terms);
+        std::vector<std::int64_t> numbers;
+        for (const MatchingPage& page : pages.first_pages) numbers.push_back(page.page_number);
+        const std::vector<PageWords> words = page_words(c, book_id, numbers);
+        for (std::size_t index = 0; index < pages.first_pages.size(); ++index) {
+            const std::vector<bool> matched =
+                matched_words(page_tokens(pages.first_pages[index].search_text), words[index].size(), terms);
             if (matched.empty()) continue;
-            answer["hits"].push_back({{"page_number", page}, {"snippet", snippet(words, matched)}, {"boxes", boxes_of(words, matched)}});
+            answer["hits"].push_back({{"page_number", numbers[index]},
+                                      {"snippet", snippet(words[index], matched)},
+                                      {"boxes", boxes_of(words[index], matched)}});
         }
         return answer;
     });

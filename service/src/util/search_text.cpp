@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillmere::service {
@@ -38,9 +39,23 @@ gunichar searchable(gunichar c) {
     }
 }
 
+// ASCII without NUL is its own compatibility form and needs no repair; folding only lowers its letters.
+bool plain_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool ascii_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 }  // namespace
 
 std::string normalise_for_search(std::string_view text) {
+    // Most of a book's words are plain ASCII: they skip glib's allocations.
+    if (plain_ascii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     const GlibText valid = valid_utf8(text);
     const GlibText composed(g_utf8_normalize(valid.get(), -1, G_NORMALIZE_NFKC));
     if (!composed) return "";
@@ -63,7 +78,8 @@ std::vector<std::string> search_tokens(std::string_view text) {
     for (const gchar* at = normalised.c_str(); *at != '\0';) {
         const gchar* next = g_utf8_next_char(at);
         // Letters and digits make tokens, as the search index's unicode61 tokenizer has it.
-        if (g_unichar_isalnum(g_utf8_get_char(at))) {
+        const bool ascii = static_cast<unsigned char>(*at) < 0x80;
+        if (ascii ? ascii_letter_or_digit(*at) : g_unichar_isalnum(g_utf8_get_char(at))) {
             token.append(at, static_cast<std::size_t>(next - at));
         } else if (!token.empty()) {
             tokens.push_back(std::move(token));
