@@ -32,6 +32,15 @@ describe('Icon', () => {
     expect(svg.attributes()).toMatchObject({ width: '1em', height: '1em', viewBox: '0 0 24 24' })
   })
 
+  it('draws every glyph of the set in the text colour, as in dark mode', async () => {
+    await loadAllGlyphs()
+    const uncoloured = Object.keys(iconSet.icons).filter((name) => {
+      const paths = mount(Icon, { props: { icon: name } }).findAll('path')
+      return paths.length === 0 || paths.some((path) => path.attributes('fill') !== 'currentColor')
+    })
+    expect(uncoloured).toEqual([])
+  })
+
   it('is hidden from assistive technology', () => {
     const svg = mount(Icon, { props: { icon: 'mdi:check' } }).get('svg')
     expect(svg.attributes('aria-hidden')).toBe('true')
