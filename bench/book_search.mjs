@@ -15,7 +15,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
-import { ADMIN_PHONE, median, sleep, startStandIn } from './stand_in.mjs'
+import { ADMIN_PHONE, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -123,19 +123,7 @@ async function api(origin, method, path, token, body) {
 }
 
 async function adminToken(service) {
-  await api(service.origin, 'POST', '/api/auth/otp/request', null, { channel: 'phone', phone: ADMIN_PHONE })
-  const line = readFileSync(service.outbox, 'utf8')
-    .trim()
-    .split('\n')
-    .reverse()
-    .find((entry) => entry.startsWith(`${ADMIN_PHONE} `))
-  const session = await api(service.origin, 'POST', '/api/auth/otp/verify', null, {
-    channel: 'phone',
-    phone: ADMIN_PHONE,
-    code: line.slice(ADMIN_PHONE.length + 1),
-    name: 'Bench Admin',
-  })
-  return session.access_token
+  return (await signInByOutbox(service, ADMIN_PHONE, 'Bench Admin')).access_token
 }
 
 /** Polls until `done()` is true; throws with `what()` after the time limit. */

@@ -12,11 +12,10 @@
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
 // on a free port, so nothing that listens on 8787 is touched.
-import { readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { createRequire } from 'node:module'
 import { resolve } from 'node:path'
-import { ADMIN_PHONE, median, sleep, startStandIn } from './stand_in.mjs'
+import { ADMIN_PHONE, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -57,21 +56,7 @@ async function api(origin, method, path, token, body) {
 
 /** Sign the administrator in and buy the benchmark's books with the wallet. */
 async function readerSession(service) {
-  await api(service.origin, 'POST', '/api/auth/otp/request', null, {
-    channel: 'phone',
-    phone: ADMIN_PHONE,
-  })
-  const line = readFileSync(service.outbox, 'utf8')
-    .trim()
-    .split('\n')
-    .reverse()
-    .find((entry) => entry.startsWith(`${ADMIN_PHONE} `))
-  const session = await api(service.origin, 'POST', '/api/auth/otp/verify', null, {
-    channel: 'phone',
-    phone: ADMIN_PHONE,
-    code: line.slice(ADMIN_PHONE.length + 1),
-    name: 'Bench Reader',
-  })
+  const session = await signInByOutbox(service, ADMIN_PHONE, 'Bench Reader')
   const token = session.access_token
   await api(service.origin, 'PATCH', `/api/admin/users/${session.user.id}/balance?balance=100000000`, token)
   const { books } = await api(service.origin, 'GET', '/api/books?limit=50', token)
@@ -80,6 +65,16 @@ async function readerSession(service) {
     book_ids: chosen.map((book) => book.id),
   })
   return { session, books: chosen }
+}
+
+/** Puts the session into the page's storage before its scripts run, as the sign-in screen does; English texts. */
+function holdSession(page, session) {
+  return page.addInitScript((answer) => {
+    localStorage.setItem('access_token', answer.access_token)
+    localStorage.setItem('refresh_token', answer.refresh_token)
+    localStorage.setItem('user', JSON.stringify(answer.user))
+    localStorage.setItem('locale', 'en')
+  }, session)
 }
 
 /** Answers every request to the site origin from the private service. */
@@ -157,12 +152,7 @@ try {
     viewport: { width: 1280, height: 800 },
   })
   await serveFrom(page, service.origin)
-  await page.addInitScript((answer) => {
-    localStorage.setItem('access_token', answer.access_token)
-    localStorage.setItem('refresh_token', answer.refresh_token)
-    localStorage.setItem('user', JSON.stringify(answer.user))
-    localStorage.setItem('locale', 'en')
-  }, session)
+  await holdSession(page, session)
   await page.addInitScript(installTimer)
 
   // Pages fetched so far (finished downloads), to tell whether a turn found its page cached.
@@ -221,12 +211,7 @@ try {
   for (const width of [1280, 420]) {
     const dense = await browser.newPage({ viewport: { width, height: 800 }, deviceScaleFactor: 2 })
     await serveFrom(dense, service.origin)
-    await dense.addInitScript((answer) => {
-      localStorage.setItem('access_token', answer.access_token)
-      localStorage.setItem('refresh_token', answer.refresh_token)
-      localStorage.setItem('user', JSON.stringify(answer.user))
-      localStorage.setItem('locale', 'en')
-    }, session)
+    await holdSession(dense, session)
     await dense.goto(`${siteOrigin}/reader/${books[0].id}?page=1`)
     const image = dense.locator('[data-testid="reader-page"][data-page="1"] img')
     await image.waitFor({ timeout: 60_000 })

@@ -1,8 +1,8 @@
 // Shared by the browser benchmarks: a stand-in service of their own on a fresh
-// data folder with the demo catalog and codes written to an outbox file, and
-// the median of a run's samples.
+// data folder with the demo catalog and codes written to an outbox file,
+// signing in through that outbox, and the median of a run's samples.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, rmSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
@@ -57,4 +57,30 @@ export async function startStandIn({ buildDir, siteDir, host }) {
   }
   await stop()
   throw new Error('the service did not start')
+}
+
+async function postJson(origin, path, body) {
+  const response = await fetch(origin + path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  })
+  if (!response.ok) throw new Error(`POST ${path}: ${response.status}`)
+  return response.json()
+}
+
+/** Signs `phone` in (registering it as `name` when new) with the code the stand-in wrote to its outbox; answers the session. */
+export async function signInByOutbox(service, phone, name) {
+  await postJson(service.origin, '/api/auth/otp/request', { channel: 'phone', phone })
+  const line = readFileSync(service.outbox, 'utf8')
+    .trim()
+    .split('\n')
+    .reverse()
+    .find((entry) => entry.startsWith(`${phone} `))
+  return postJson(service.origin, '/api/auth/otp/verify', {
+    channel: 'phone',
+    phone,
+    code: line.slice(phone.length + 1),
+    name,
+  })
 }

@@ -12,11 +12,10 @@
 // the script reruns itself in a private network namespace (its own loopback)
 // where the service listens on that very address; nothing outside is touched.
 import { spawnSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { median, startStandIn } from './stand_in.mjs'
+import { median, signInByOutbox, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -44,32 +43,6 @@ const { chromium } = require('@playwright/test')
 
 async function startService() {
   return startStandIn({ buildDir, siteDir, host: siteOrigin.host })
-}
-
-async function post(origin, path, body) {
-  const response = await fetch(origin + path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  })
-  if (!response.ok) throw new Error(`POST ${path}: ${response.status}`)
-  return response.json()
-}
-
-/** A signed-in reader's session, as the sign-in screen would store it. */
-async function signIn(service) {
-  await post(service.origin, '/api/auth/otp/request', { channel: 'phone', phone: READER_PHONE })
-  const line = readFileSync(service.outbox, 'utf8')
-    .trim()
-    .split('\n')
-    .reverse()
-    .find((entry) => entry.startsWith(`${READER_PHONE} `))
-  return post(service.origin, '/api/auth/otp/verify', {
-    channel: 'phone',
-    phone: READER_PHONE,
-    code: line.slice(READER_PHONE.length + 1),
-    name: 'Bench Reader',
-  })
 }
 
 /** Installed before the page's scripts: keeps every LCP candidate and the first contentful paint. */
@@ -168,7 +141,7 @@ const browser = await chromium.launch({
 try {
   // One load first, not counted: the service renders and keeps the covers on their first request.
   await storeLoad(browser, null)
-  const session = await signIn(service)
+  const session = await signInByOutbox(service, READER_PHONE, 'Bench Reader')
   console.log(`store page loads, CPU slowed ${CPU_SLOWDOWN}×, ${RUNS} runs each (medians)`)
   for (const [label, who, warm, goal] of [
     ['signed out', null, false, GOAL_MS],
