@@ -116,6 +116,9 @@ TEST_F(BookTextTest, FindsWordsAsReadersTypeThemInPersianAndEnglish) {
         {"a Persian phrase against reading order", "\"سال در\"", {}},
         {"query syntax is only text", "-crowns: zirconia*^ \"crowns", {1, 4}},
         {"words of different pages", "zirconia دندان", {}},
+        {"accents left out find accented letters", "sjogren behcet", {1}},
+        {"accents typed find them too", "SJÖGREN Behçet", {1}},
+        {"accents typed find plain letters", "zircönia", {1, 4}},
     };
     for (const Case& c : cases) {
         const Answer answer = search(book, c.typed, admin_.access_token);

@@ -18,7 +18,9 @@ cairo_status_t append_to_bytes(void* closure, const unsigned char* data, unsigne
 
 const std::vector<std::vector<std::string>>& searchable_book_pages() {
     static const std::vector<std::vector<std::string>> pages{
-        {"Zirconia crowns resist chipping", "better than ENAMEL alone.", "The first page ends with plain words."},
+        // Latin letters with accents on the last line.
+        {"Zirconia crowns resist chipping", "better than ENAMEL alone.", "The first page ends with plain words.",
+         "Sjögren and Behçet named conditions."},
         // Persian letter forms, a non-joiner inside the first word, Persian digits; harakat on the last line.
         {"درمان دندان‌پزشکی کودکان در سال ۱۴۰۲ آغاز شد", "مَدرسه"},
         // The same script with Arabic yeh and kaf, Arabic-Indic digits.

@@ -17,7 +17,7 @@ std::int64_t page_key(std::int64_t book_id, std::int64_t page_number) { return b
 // What is stored for a page and how its tokens are normalised. Text stored in
 // another layout reads as pending and is read again from the PDF, so a change
 // to either bumps this number.
-constexpr std::int64_t kTextLayout = 2;
+constexpr std::int64_t kTextLayout = 3;
 
 bool still_current(SQLite::Database& c, std::int64_t book_id, const std::string& pdf_name) {
     auto row = query(c, "SELECT pdf_path FROM books WHERE id = ?", book_id);

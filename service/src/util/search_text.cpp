@@ -16,6 +16,15 @@ using GlibText = std::unique_ptr<gchar, GFree>;
 
 GlibText valid_utf8(std::string_view text) { return GlibText(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()))); }
 
+/** A Latin letter with accents as its plain ASCII letter (ö → o, ç → c); any other character unchanged. */
+gunichar without_accents(gunichar c) {
+    const bool latin = (c >= 0x00C0 && c <= 0x024F) || (c >= 0x1E00 && c <= 0x1EFF);
+    if (!latin) return c;
+    gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+    const gsize count = g_unichar_fully_decompose(c, FALSE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
+    return count > 1 && parts[0] < 0x80 ? parts[0] : c;
+}
+
 /** The character search uses in place of `c`, or 0 when search ignores it. */
 gunichar searchable(gunichar c) {
     switch (c) {
@@ -35,7 +44,8 @@ gunichar searchable(gunichar c) {
         case G_UNICODE_FORMAT:  // zero-width non-joiner and joiner, direction marks, soft hyphen
             return 0;
         default:
-            return c;
+            // Readers type Sjogren for Sjögren; Arabic-script letters keep their marks' meaning above.
+            return without_accents(c);
     }
 }
 
