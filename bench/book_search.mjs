@@ -12,10 +12,9 @@
 // downloads it (`apt-get download`, no root needed).
 import { execFileSync, spawnSync } from 'node:child_process'
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
-import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
-import { ADMIN_PHONE, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
+import { ADMIN_PHONE, freeLoopbackHost, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -98,16 +97,6 @@ function fetchBook() {
   }
   return pdf
 }
-
-const freePort = () =>
-  new Promise((done, failed) => {
-    const probe = createServer()
-    probe.once('error', failed)
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address()
-      probe.close(() => done(port))
-    })
-  })
 
 async function api(origin, method, path, token, body) {
   const response = await fetch(origin + path, {
@@ -240,7 +229,7 @@ console.log(`book: ${pdf} (${(statSync(pdf).size / 1e6).toFixed(2)} MB)`)
 const poppler = timePdftotext(pdf)
 // Words with their boxes, as the service keeps them: for reference only, the goal is against plain text.
 const popplerBoxes = timePdftotext(pdf, ['-bbox'])
-const service = await startStandIn({ buildDir, siteDir, host: `127.0.0.1:${await freePort()}` })
+const service = await startStandIn({ buildDir, siteDir, host: await freeLoopbackHost() })
 try {
   const { origin } = service
   const token = await adminToken(service)

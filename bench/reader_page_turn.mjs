@@ -12,10 +12,9 @@
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
 // on a free port, so nothing that listens on 8787 is touched.
-import { createServer } from 'node:net'
 import { createRequire } from 'node:module'
 import { resolve } from 'node:path'
-import { ADMIN_PHONE, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
+import { ADMIN_PHONE, freeLoopbackHost, median, signInByOutbox, sleep, startStandIn } from './stand_in.mjs'
 
 const buildDir = resolve(process.argv[2] ?? 'build')
 const siteDir = resolve(process.argv[3] ?? 'web/dist')
@@ -28,17 +27,8 @@ const BOOKS = ['Oral Surgery Handbook', 'Board Exam Review: Dentistry']
 const require = createRequire(new URL('../web/package.json', import.meta.url))
 const { chromium } = require('@playwright/test')
 
-const freePort = () =>
-  new Promise((done, fail) => {
-    const probe = createServer()
-    probe.once('error', fail)
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address()
-      probe.close(() => done(port))
-    })
-  })
 async function startService() {
-  return startStandIn({ buildDir, siteDir, host: `127.0.0.1:${await freePort()}` })
+  return startStandIn({ buildDir, siteDir, host: await freeLoopbackHost() })
 }
 
 async function api(origin, method, path, token, body) {

@@ -238,6 +238,16 @@ describe('page pipeline', () => {
       expect(neighbours.map((entry) => entry.page).sort()).toEqual([1, 2, 4, 5])
     })
 
+    it('a wider image that fails to download leaves the page on screen without an error', async () => {
+      const { state, pipeline, downloadOf, urlOf, showPage } = setUp()
+      await showPage(3)
+      state.pageWidth.value = 3720
+      await flushPromises()
+      await downloadOf(3, 3720).answer({ ok: false, status: 500 })
+      expect(pipeline.currentImageSource.value).toBe(urlOf(3))
+      expect([state.error.value, state.loading.value]).toEqual([null, false])
+    })
+
     it('a turn to a page held only at another width shows it at once, then sharpens it', async () => {
       const { state, pipeline, downloads, downloadOf, urlOf, showPage } = setUp()
       await showPage(3)
