@@ -7,7 +7,9 @@
 // back over the last pages read: page images are answered "private, no-cache",
 // so only the reader's own memory keeps those turns free of the network.
 // Last, sharpness on a 2x screen: at 300 % zoom, in a 1280 and a 420 px window,
-// the width of the page image shown against its box's width in device pixels.
+// the width of the page image shown against its box's width in device pixels,
+// and where the widest page image is too narrow, the same for the tiles laid
+// over it, with the time from the last zoom step until they cover the view.
 //   node bench/reader_page_turn.mjs build web/dist
 // The page is loaded from the built site's own origin (SITE_ORIGIN, default
 // http://127.0.0.1:8787); every request to it is answered by a private service
@@ -26,6 +28,25 @@ const BOOKS = ['Oral Surgery Handbook', 'Board Exam Review: Dentistry']
 
 const require = createRequire(new URL('../web/package.json', import.meta.url))
 const { chromium } = require('@playwright/test')
+
+/** In the page: the loaded tiles, the narrowest's width against its box in device pixels, and whether they cover the view's middle and corners. */
+function tilesInView(scroller) {
+  const frame = scroller.getBoundingClientRect()
+  const left = frame.left + scroller.clientLeft + 24
+  const top = frame.top + scroller.clientTop + 24
+  const right = left + scroller.clientWidth - 48
+  const bottom = top + scroller.clientHeight - 48
+  const points = [[(left + right) / 2, (top + bottom) / 2], [left, top], [right, top], [left, bottom], [right, bottom]]
+  const tiles = [...scroller.querySelectorAll('[data-testid="reader-page-tile"]')].filter(
+    (tile) => tile.complete && tile.naturalWidth > 0,
+  )
+  const boxes = tiles.map((tile) => tile.getBoundingClientRect())
+  return {
+    count: tiles.length,
+    minRatio: Math.min(...tiles.map((tile, at) => tile.naturalWidth / (boxes[at].width * window.devicePixelRatio))),
+    coverView: points.every(([x, y]) => boxes.some((box) => x >= box.left && x <= box.right && y >= box.top && y <= box.bottom)),
+  }
+}
 
 async function startService() {
   return startStandIn({ buildDir, siteDir, host: await freeLoopbackHost() })
@@ -203,10 +224,11 @@ try {
     await serveFrom(dense, service.origin)
     await holdSession(dense, session)
     await dense.goto(`${siteOrigin}/reader/${books[0].id}?page=1`)
-    const image = dense.locator('[data-testid="reader-page"][data-page="1"] img')
+    const image = dense.locator('[data-testid="reader-page"][data-page="1"] > img')
     await image.waitFor({ timeout: 60_000 })
     // 100 % to 300 % in steps of 25; the narrow layout shows no zoom figure to watch.
     for (let step = 0; step < 8; step++) await dense.keyboard.press('Control+=')
+    const zoomed = performance.now()
     // The wider image arrives once the zoom has settled and it is rendered and decoded.
     let shown = null
     for (let wait = 0; wait < 120; wait++) {
@@ -221,6 +243,16 @@ try {
     console.log(
       `2x screen, ${width} px window, 300 %: image ${shown.imageWidth} px for a box of ${Math.round(shown.boxDeviceWidth)} device px, ratio ${(shown.imageWidth / shown.boxDeviceWidth).toFixed(2)} (goal ≥ 0.95)`,
     )
+    if (shown.imageWidth < 0.95 * shown.boxDeviceWidth) {
+      let tiles = null
+      for (let wait = 0; wait < 600 && !tiles?.coverView; wait++) {
+        tiles = await dense.getByTestId('reader-scroller').evaluate(tilesInView)
+        if (!tiles.coverView) await sleep(100)
+      }
+      console.log(
+        `  tiles over it: ${tiles.count} loaded, narrowest ratio ${tiles.minRatio.toFixed(2)} (goal ≥ 0.95), the view ${tiles.coverView ? `covered ${Math.round(performance.now() - zoomed)} ms after the last zoom step (each tile rendered on its first request)` : 'not covered in 60 s'}`,
+      )
+    }
     await dense.close()
   }
 } finally {

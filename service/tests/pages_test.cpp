@@ -131,6 +131,81 @@ TEST_F(UploadingTest, ReadingWidthsAreRenderedOnceEachAndGuardedLikeThePage) {
     EXPECT_EQ(client().Get("/api/books/" + book + "/pages/2?w=3720", as_reader)->status, 403) << "outside the preview";
 }
 
+TEST_F(UploadingTest, PageTilesAreGuardedAndValidatedLikeThePage) {
+    const std::string admin = sign_in_admin().access_token;
+    const std::string reader = sign_in("09126000021").access_token;
+    const std::string book = add_book("Tiled", 1'000, "individual", true, 0, 1);
+    const Answer uploaded =
+        upload("/api/admin/books/" + book + "/upload-pdf", demo_pdf_bytes(3), "t.pdf", admin);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.raw;
+    const std::string pages = "/api/books/" + book + "/pages/";
+    const std::string buy = "Buy this book to read this page";
+    const std::string bad_width = "'width' must be 4960 or 7440";
+
+    // An A5 page is 4960 x 7026 px at the first tile width and 7440 x 10540 px at the second.
+    struct Case {
+        std::string path;
+        std::string token;
+        int status;
+        std::pair<int, int> size;  // of the tile; the detail otherwise
+        std::string detail;
+    };
+    for (const Case& c : std::vector<Case>{
+             {pages + "1/tiles/4960/0/0", "", 200, {1024, 1024}, ""},  // the preview, for a guest
+             {pages + "1/tiles/4960/4/6", reader, 200, {864, 882}, ""},
+             {pages + "1/tiles/7440/7/10", reader, 200, {272, 300}, ""},
+             {pages + "2/tiles/4960/0/0", admin, 200, {1024, 1024}, ""},
+             {pages + "2/tiles/4960/0/0", reader, 403, {}, buy},
+             {pages + "2/tiles/4960/0/0", "", 403, {}, buy},
+             {pages + "1/tiles/4960/5/0", "", 404, {}, "Tile not found"},
+             {pages + "1/tiles/4960/0/7", "", 404, {}, "Tile not found"},
+             {pages + "1/tiles/7440/0/9999", "", 404, {}, "Tile not found"},
+             {pages + "4/tiles/4960/0/0", admin, 404, {}, "Page not found"},
+             {pages + "1/tiles/3720/0/0", "", 422, {}, bad_width},
+             {pages + "1/tiles/0/0/0", "", 422, {}, bad_width},
+             {pages + "1/tiles/4960/-1/0", "", 404, {}, "Not Found"},
+         }) {
+        Answer answer = call("GET", c.path, nullptr, c.token);
+        EXPECT_EQ(answer.status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(answer.header("Content-Type"), "image/jpeg") << c.path;
+            EXPECT_EQ(answer.header("Cache-Control"), "private, no-cache") << c.path;
+            EXPECT_EQ(jpeg_size(answer.raw), c.size) << c.path;
+        } else {
+            EXPECT_EQ(answer.body["detail"], c.detail) << c.path;
+        }
+    }
+
+    // Each tile has a validator of its own, apart from the page's.
+    const std::string tile = pages + "1/tiles/4960/1/1";
+    std::set<std::string> etags;
+    for (const std::string& path :
+         {tile, pages + "1/tiles/4960/1/2", pages + "1/tiles/4960/2/1", pages + "1/tiles/7440/1/1",
+          pages + "2/tiles/4960/1/1", pages + "1?w=3720"}) {
+        auto answer = client().Get(path, {{"Authorization", "Bearer " + admin}});
+        ASSERT_EQ(answer->status, 200) << path;
+        etags.insert(answer->get_header_value("ETag"));
+    }
+    EXPECT_EQ(etags.size(), 6u);
+
+    // A held copy is confirmed without rendering, to the entitled only; a fresh read comes from
+    // disk.
+    const std::string etag = client().Get(tile)->get_header_value("ETag");
+    const int renders = app().pages().renders();
+    auto held = client().Get(tile, {{"If-None-Match", etag}});
+    EXPECT_EQ(held->status, 304);
+    EXPECT_TRUE(held->body.empty());
+    EXPECT_EQ(held->get_header_value("ETag"), etag);
+    const std::string outside = pages + "2/tiles/4960/1/1";
+    const std::string outside_etag =
+        client().Get(outside, {{"Authorization", "Bearer " + admin}})->get_header_value("ETag");
+    const httplib::Headers held_by_reader{{"If-None-Match", outside_etag},
+                                          {"Authorization", "Bearer " + reader}};
+    EXPECT_EQ(client().Get(outside, held_by_reader)->status, 403);
+    EXPECT_EQ(client().Get(tile)->body.compare(0, 3, "\xFF\xD8\xFF"), 0);
+    EXPECT_EQ(app().pages().renders(), renders);
+}
+
 TEST_F(UploadingTest, BrokenHostileOrOversizedUploadsAreRefusedAndNothingIsLost) {
     Session admin = sign_in_admin();
     const std::string book = add_book("Target", 0);

@@ -65,14 +65,16 @@ TEST_F(RoutesTest, EveryAdminRouteIsForAdministratorsOnlyAndRefusesEverybodyElse
 TEST_F(RoutesTest, RoutesWithoutABodyAnswerRequestsThatStateNoBodyLength) {
     const Session admin = sign_in_admin();
     // The values these routes need; everything else answers 200 or 404 for the sample id.
-    const std::map<std::string, std::string> queries{{"/api/admin/users/1/balance", "?balance=5"},
-                                                     {"/api/admin/users/1/block", "?blocked=false"},
-                                                     {"/api/books/1/search", "?q=a"}};
+    const std::map<std::string, std::string> needed{
+        {"/api/admin/users/1/balance", "/api/admin/users/1/balance?balance=5"},
+        {"/api/admin/users/1/block", "/api/admin/users/1/block?blocked=false"},
+        {"/api/books/1/search", "/api/books/1/search?q=a"},
+        {"/api/books/1/pages/1/tiles/1/1/1", "/api/books/1/pages/1/tiles/4960/1/1"}};
     int checked = 0;
     for (const Route& route : api_routes()) {
         if (route.body != Body::none) continue;
         std::string path = sample_path(route);
-        if (auto query = queries.find(path); query != queries.end()) path += query->second;
+        if (auto found = needed.find(path); found != needed.end()) path = found->second;
         // As Chromium sends a PATCH or DELETE without a body: neither Content-Length nor Transfer-Encoding.
         const std::string request = route.method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
                                     admin.access_token + "\r\nConnection: keep-alive\r\n\r\n";

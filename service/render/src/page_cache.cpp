@@ -1,4 +1,5 @@
-// Disk cache of page images: <folder>/<book id>/<size>-<page>-<pdf version>.jpg.
+// Disk cache of page images, <folder>/<book id>/<size>-<page>-<pdf version>.jpg,
+// and of page tiles, .../tile<width>-<page>-<column>-<row>-<pdf version>.jpg.
 // The PDF version (size, modification time, inode) is part of the name, so a
 // replaced PDF never answers with pages of the old one.
 #include "render/page_cache.hpp"
@@ -115,28 +116,66 @@ PageCache::PageCache(fs::path folder, CacheOptions options)
     fs::create_directories(folder_, error);
 }
 
-Result<fs::path> PageCache::path_for(std::string_view book_id, const fs::path& pdf, int page,
-                                     int width) const {
+Result<fs::path> PageCache::file_for(std::string_view book_id, const fs::path& pdf,
+                                     const std::string& stem) const {
     if (!valid_book_id(book_id)) return Error{ErrorKind::invalid_argument, "bad book id"};
-    if (width != thumb_width && !is_reading_width(width)) return Error{ErrorKind::invalid_argument, "no such page width"};
-    if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
     Result<std::string> version = pdf_version(pdf);
     if (!version) return version.error();
+    return folder_ / std::string(book_id) / (stem + "-" + version.value() + ".jpg");
+}
+
+Result<fs::path> PageCache::path_for(std::string_view book_id, const fs::path& pdf, int page,
+                                     int width) const {
+    if (width != thumb_width && !is_reading_width(width)) {
+        return Error{ErrorKind::invalid_argument, "no such page width"};
+    }
+    if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
     // The first two sizes keep the names they had before reading widths came in.
     const std::string kind = width == thumb_width     ? "thumb-"
                              : width == reading_width ? "page-"
                                                       : "page" + std::to_string(width) + "-";
-    std::string name = kind + std::to_string(page) + "-" + version.value() + ".jpg";
-    return folder_ / std::string(book_id) / name;
+    return file_for(book_id, pdf, kind + std::to_string(page));
 }
 
 Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int page, int width) {
     Result<fs::path> target = path_for(book_id, pdf, page, width);
     if (!target) return target.error();
-    Bytes cached;
-    if (read_cached(target.value(), cached)) return cached;
+    return stored_or_rendered(target.value(), [&] {
+        RenderOptions options;
+        options.width = width;
+        options.jpeg_quality = options_.jpeg_quality;
+        options.limits = options_.limits;
+        return render_page_jpeg(pdf, page, options);
+    });
+}
 
-    const std::string key = target.value().string();
+Result<Bytes> PageCache::tile(std::string_view book_id, const fs::path& pdf, int page,
+                              const TileAt& tile) {
+    if (!is_tile_width(tile.width)) return Error{ErrorKind::invalid_argument, "no such tile width"};
+    if (tile.column < 0 || tile.row < 0) {
+        return Error{ErrorKind::invalid_argument, "tile columns and rows start at 0"};
+    }
+    if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
+    Result<fs::path> target =
+        file_for(book_id, pdf,
+                 "tile" + std::to_string(tile.width) + "-" + std::to_string(page) + "-" +
+                     std::to_string(tile.column) + "-" + std::to_string(tile.row));
+    if (!target) return target.error();
+    return stored_or_rendered(target.value(), [&] {
+        TileOptions options;
+        options.tile = tile;
+        options.jpeg_quality = options_.jpeg_quality;
+        options.limits = options_.limits;
+        return render_tile_jpeg(pdf, page, options);
+    });
+}
+
+Result<Bytes> PageCache::stored_or_rendered(const fs::path& target,
+                                            const std::function<Result<Bytes>()>& render) {
+    Bytes cached;
+    if (read_cached(target, cached)) return cached;
+
+    const std::string key = target.string();
     std::promise<Result<Bytes>> promise;
     {
         std::unique_lock lock(mutex_);
@@ -145,10 +184,12 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
             lock.unlock();
             return shared.get();
         }
-        // Another thread may have finished this page since the read above.
-        if (read_cached(target.value(), cached)) return cached;
+        // Another thread may have finished this image since the read above.
+        if (read_cached(target, cached)) return cached;
         if (auto failed = failures_.find(key); failed != failures_.end()) {
-            if (std::chrono::steady_clock::now() < failed->second.until) return failed->second.error;
+            if (std::chrono::steady_clock::now() < failed->second.until) {
+                return failed->second.error;
+            }
             failures_.erase(failed);
         }
         in_flight_.emplace(key, promise.get_future().share());
@@ -156,7 +197,20 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
 
     Result<Bytes> result = Error{ErrorKind::io_error, "render did not run"};
     try {
-        result = render_and_store(pdf, page, width, target.value());
+        {
+            render_slots_.acquire();
+            struct Release {
+                std::counting_semaphore<16>& slots;
+                ~Release() { slots.release(); }
+            } release{render_slots_};
+            result = render();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ++renders_;
+        }
+        // An image that cannot be stored is still answered; the next request retries.
+        if (result) store_atomically(target, result.value());
     } catch (const std::exception& error) {
         result = Error{ErrorKind::io_error, error.what()};
     }
@@ -165,27 +219,10 @@ Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int
     in_flight_.erase(key);
     if (!result.ok() && remembered(result.error().kind)) {
         if (failures_.size() >= max_remembered_failures) failures_.clear();
-        failures_[key] = Failure{result.error(), std::chrono::steady_clock::now() + options_.failure_memory};
+        failures_[key] =
+            Failure{result.error(), std::chrono::steady_clock::now() + options_.failure_memory};
     }
     return result;
-}
-
-Result<Bytes> PageCache::render_and_store(const fs::path& pdf, int page, int width,
-                                          const fs::path& target) {
-    RenderOptions options;
-    options.width = width;
-    options.jpeg_quality = options_.jpeg_quality;
-    options.limits = options_.limits;
-    render_slots_.acquire();
-    Result<Bytes> jpeg = render_page_jpeg(pdf, page, options);
-    render_slots_.release();
-    {
-        std::lock_guard lock(mutex_);
-        ++renders_;
-    }
-    // A page that cannot be stored is still answered; the next request retries.
-    if (jpeg) store_atomically(target, jpeg.value());
-    return jpeg;
 }
 
 void PageCache::forget_book(std::string_view book_id) {

@@ -46,6 +46,10 @@ bool is_reading_width(int width) {
     return std::find(reading_widths.begin(), reading_widths.end(), width) != reading_widths.end();
 }
 
+bool is_tile_width(int width) {
+    return std::find(tile_widths.begin(), tile_widths.end(), width) != tile_widths.end();
+}
+
 PageGeometry fit_page(double width_points, double height_points, int width) {
     double scale = width / width_points;
     if (height_points * scale > max_height) scale = max_height / height_points;
@@ -87,48 +91,104 @@ void reserve_heap(std::size_t bytes) {
     std::free(block);
 }
 
-Result<Bytes> render_in_worker(const std::filesystem::path& pdf, int page_number, int width,
-                              int quality) {
+// A page opened for rendering, with its size in points as it will come out:
+// the renderer applies the page's own rotation.
+struct OpenPage {
+    Document document;
+    std::unique_ptr<poppler::page> page;  // declared after the document, so it goes first
+    double width_points = 0;
+    double height_points = 0;
+};
+
+Result<OpenPage> open_page(const std::filesystem::path& pdf, int page_number) {
     Result<Document> document = open_document(pdf);
     if (!document) return document.error();
-    int pages = document.value()->pages();
+    OpenPage opened;
+    opened.document = std::move(document).value();
+    int pages = opened.document->pages();
     if (page_number > pages) {
         return Error{ErrorKind::page_out_of_range,
                      "page " + std::to_string(page_number) + " of " + std::to_string(pages)};
     }
-    std::unique_ptr<poppler::page> page(document.value()->create_page(page_number - 1));
-    if (!page) return Error{ErrorKind::not_pdf, "the page cannot be read"};
+    opened.page.reset(opened.document->create_page(page_number - 1));
+    if (!opened.page) return Error{ErrorKind::not_pdf, "the page cannot be read"};
 
-    poppler::rectf box = page->page_rect(poppler::crop_box);
-    double width_points = box.width();
-    double height_points = box.height();
-    // The renderer applies the page's own rotation, so size the image the way
-    // it will come out.
-    auto orientation = page->orientation();
+    poppler::rectf box = opened.page->page_rect(poppler::crop_box);
+    opened.width_points = box.width();
+    opened.height_points = box.height();
+    auto orientation = opened.page->orientation();
     if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) {
-        std::swap(width_points, height_points);
+        std::swap(opened.width_points, opened.height_points);
     }
-    if (!std::isfinite(width_points) || !std::isfinite(height_points) || width_points < 1 ||
-        height_points < 1) {
+    if (!std::isfinite(opened.width_points) || !std::isfinite(opened.height_points) ||
+        opened.width_points < 1 || opened.height_points < 1) {
         return Error{ErrorKind::not_pdf, "the page has no usable size"};
     }
-    PageGeometry geometry = fit_page(width_points, height_points, width);
+    return opened;
+}
+
+// Renders the region at (x, y), width x height pixels, of the page drawn at
+// `dpi`, and encodes it; only the region's bitmap is allocated.
+Result<Bytes> render_region(const poppler::page& page, double dpi, int x, int y, int width,
+                            int height, int quality) {
     // The bitmap, poppler-cpp's copy of it and the encoder's output buffer.
-    auto image_bytes = static_cast<std::size_t>(geometry.width) * geometry.height * 3;
-    if (image_bytes * 3 < (std::size_t{24} << 20)) reserve_heap(image_bytes * 3 + (std::size_t{4} << 20));
+    auto image_bytes = static_cast<std::size_t>(width) * height * 3;
+    if (image_bytes * 3 < (std::size_t{24} << 20)) {
+        reserve_heap(image_bytes * 3 + (std::size_t{4} << 20));
+    }
 
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_bgr24);
-    poppler::image image = renderer.render_page(page.get(), geometry.dpi, geometry.dpi, 0, 0,
-                                                geometry.width, geometry.height);
+    poppler::image image = renderer.render_page(&page, dpi, dpi, x, y, width, height);
     if (!image.is_valid() || image.width() < 1 || image.height() < 1) {
         return Error{ErrorKind::crashed, "the page could not be rendered"};
     }
     const auto* pixels = reinterpret_cast<const std::uint8_t*>(image.const_data());
     return detail::encode_jpeg(pixels, image.width(), image.height(), image.bytes_per_row(),
                                detail::PixelLayout::bgr, quality);
+}
+
+Result<Bytes> render_in_worker(const std::filesystem::path& pdf, int page_number, int width,
+                               int quality) {
+    Result<OpenPage> opened = open_page(pdf, page_number);
+    if (!opened) return opened.error();
+    const OpenPage& page = opened.value();
+    PageGeometry geometry = fit_page(page.width_points, page.height_points, width);
+    return render_region(*page.page, geometry.dpi, 0, 0, geometry.width, geometry.height, quality);
+}
+
+std::string tile_name(const TileAt& tile) {
+    return "tile " + std::to_string(tile.column) + "," + std::to_string(tile.row) + " at " +
+           std::to_string(tile.width) + " px";
+}
+
+Result<Bytes> render_tile_in_worker(const std::filesystem::path& pdf, int page_number,
+                                    const TileAt& tile, int quality) {
+    Result<OpenPage> opened = open_page(pdf, page_number);
+    if (!opened) return opened.error();
+    const OpenPage& page = opened.value();
+    // The width is exact and the height follows it unshrunk, so a tile lies
+    // where the reader expects it from the width alone.
+    const double scale = tile.width / page.width_points;
+    const double height = std::max(1.0, std::floor(page.height_points * scale));
+    if (height > max_tiled_height) {
+        return Error{ErrorKind::page_out_of_range, "the page is too tall to tile"};
+    }
+    const auto page_height = static_cast<int>(height);
+    const std::int64_t x = std::int64_t{tile.column} * tile_size;
+    const std::int64_t y = std::int64_t{tile.row} * tile_size;
+    if (x >= tile.width || y >= page_height) {
+        const std::string page_size =
+            std::to_string(tile.width) + " x " + std::to_string(page_height) + " px";
+        return Error{ErrorKind::page_out_of_range,
+                     tile_name(tile) + " is outside the page of " + page_size};
+    }
+    const int left = static_cast<int>(x), top = static_cast<int>(y);
+    return render_region(*page.page, scale * 72.0, left, top,
+                         std::min(tile_size, tile.width - left),
+                         std::min(tile_size, page_height - top), quality);
 }
 
 Result<Bytes> count_pages(const std::filesystem::path& pdf) {
@@ -143,6 +203,10 @@ Result<Bytes> count_pages(const std::filesystem::path& pdf) {
 // Runs inside a worker process.
 Result<Bytes> run_job(const detail::Job& job) {
     if (job.kind == detail::Job::Kind::page_count) return count_pages(job.pdf);
+    if (job.kind == detail::Job::Kind::tile) {
+        return render_tile_in_worker(job.pdf, job.page, TileAt{job.width, job.column, job.row},
+                                     job.quality);
+    }
     return render_in_worker(job.pdf, job.page, job.width, job.quality);
 }
 
@@ -206,6 +270,36 @@ Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
     job.pdf = pdf.string();
     job.page = page;
     job.width = options.width;
+    job.quality = options.jpeg_quality;
+    return detail::run_in_worker(job, options.limits, run_job);
+}
+
+Result<Bytes> render_tile_jpeg(const std::filesystem::path& pdf, int page,
+                               const TileOptions& options) {
+    const TileAt& tile = options.tile;
+    if (page < 1) return Error{ErrorKind::page_out_of_range, "pages start at 1"};
+    if (!is_tile_width(tile.width)) {
+        return Error{ErrorKind::invalid_argument, "tile width must be 4960 or 7440 pixels"};
+    }
+    if (tile.column < 0 || tile.row < 0) {
+        return Error{ErrorKind::invalid_argument, "tile columns and rows start at 0"};
+    }
+    if (options.jpeg_quality < 1 || options.jpeg_quality > 100) {
+        return Error{ErrorKind::invalid_argument, "JPEG quality must be 1 to 100"};
+    }
+    // Tiles beyond the width or any tileable height are refused without a worker.
+    if (std::int64_t{tile.column} * tile_size >= tile.width ||
+        std::int64_t{tile.row} * tile_size >= max_tiled_height) {
+        return Error{ErrorKind::page_out_of_range, tile_name(tile) + " is outside every page"};
+    }
+    if (Result<bool> present = detail::pdf_file_present(pdf); !present) return present.error();
+    detail::Job job;
+    job.kind = detail::Job::Kind::tile;
+    job.pdf = pdf.string();
+    job.page = page;
+    job.width = tile.width;
+    job.column = tile.column;
+    job.row = tile.row;
     job.quality = options.jpeg_quality;
     return detail::run_in_worker(job, options.limits, run_job);
 }

@@ -34,7 +34,8 @@ constexpr int exit_not_confined = 123;
 using Confinement = std::optional<std::vector<std::string>>;
 
 // Request frame: 4 bytes length of the rest, then the runner, kind, page, last
-// page, width, quality, CPU seconds, memory bytes and the PDF path. The worker
+// page, width, tile column and row, quality, CPU seconds, memory bytes and the
+// PDF path. The worker
 // is a fork of this process without exec, so the runner's address is valid there.
 struct RequestHeader {
     JobRunner runner;
@@ -42,6 +43,8 @@ struct RequestHeader {
     std::int32_t page;
     std::int32_t last_page;
     std::int32_t width;
+    std::int32_t column;
+    std::int32_t row;
     std::int32_t quality;
     std::int32_t cpu_seconds;
     std::uint64_t memory_bytes;
@@ -77,6 +80,8 @@ bool read_exact(int fd, void* buffer, std::size_t size) {
         job.page = header.page;
         job.last_page = header.last_page;
         job.width = header.width;
+        job.column = header.column;
+        job.row = header.row;
         job.quality = header.quality;
         job.pdf.resize(length - sizeof header);
         if (!read_exact(3, job.pdf.data(), job.pdf.size())) ::_exit(0);
@@ -222,6 +227,8 @@ Bytes encode_request(const Job& job, const Limits& limits, JobRunner runner) {
     header.page = job.page;
     header.last_page = job.last_page;
     header.width = job.width;
+    header.column = job.column;
+    header.row = job.row;
     header.quality = job.quality;
     header.cpu_seconds = limits.cpu_seconds;
     header.memory_bytes = limits.memory_bytes;

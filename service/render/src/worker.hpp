@@ -14,11 +14,14 @@
 namespace quillmere::render::detail {
 
 struct Job {
-    enum class Kind : std::uint8_t { page_count, render, page_text, outline } kind = Kind::render;
+    enum class Kind : std::uint8_t { page_count, render, page_text, outline, tile };
+    Kind kind = Kind::render;
     std::string pdf;
     int page = 1;
     int last_page = 1;  // page_text: the job covers pages page..last_page
     int width = reading_width;
+    int column = 0;  // tile: which tile of the page rendered `width` wide
+    int row = 0;
     int quality = 85;
 };
 

@@ -95,6 +95,40 @@ TEST_F(PageCacheTest, AReplacedPdfNeverGetsTheOldPages) {
     EXPECT_FALSE(fs::exists(dir_.path() / "pages" / "b1"));
 }
 
+TEST_F(PageCacheTest, TilesAreRenderedOnceAndForgottenWithTheBook) {
+    const fs::path folder = dir_.path() / "pages";
+    PageCache cache(folder);
+    const TileAt tile{7440, 1, 2};
+    Result<Bytes> first = cache.tile("b1", pdf_, 2, tile);
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_EQ(jpeg_size(first.value()).value().width, tile_size);
+    EXPECT_EQ(cache.tile("b1", pdf_, 2, tile).value(), first.value());
+    EXPECT_EQ(cache.renders(), 1);
+
+    // Other tiles, widths and pages are images of their own.
+    ASSERT_TRUE(cache.tile("b1", pdf_, 2, TileAt{7440, 2, 2}).ok());
+    ASSERT_TRUE(cache.tile("b1", pdf_, 2, TileAt{4960, 1, 2}).ok());
+    ASSERT_TRUE(cache.tile("b1", pdf_, 3, tile).ok());
+    EXPECT_EQ(cache.renders(), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "b1"), {}), 4);
+
+    PageCache restarted(folder);
+    EXPECT_EQ(restarted.tile("b1", pdf_, 2, tile).value(), first.value());
+    EXPECT_EQ(restarted.renders(), 0);
+
+    // An A5 page is 7026 px tall at 4960: row 7 is below it, and stores nothing.
+    EXPECT_EQ(cache.tile("b1", pdf_, 2, TileAt{4960, 0, 7}).error().kind,
+              ErrorKind::page_out_of_range);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "b1"), {}), 4);
+    EXPECT_EQ(cache.tile("b1", pdf_, 2, TileAt{1240, 0, 0}).error().kind,
+              ErrorKind::invalid_argument);
+
+    cache.forget_book("b1");
+    EXPECT_FALSE(fs::exists(folder / "b1"));
+    EXPECT_EQ(cache.tile("b1", pdf_, 2, tile).value(), first.value());
+    EXPECT_EQ(cache.renders(), 6);
+}
+
 TEST_F(PageCacheTest, RefusesNamesThatAreNotPlainIds) {
     PageCache cache(dir_.path() / "pages");
     for (const char* id : {"", "..", "../b1", "b1/x", "a b", "b1\n", "/etc",

@@ -162,6 +162,99 @@ TEST_F(PagesTest, MissingFilesAndBadOptionsAreRefusedBeforeRendering) {
     }
 }
 
+// A 160 x 240 point page is 4960 x 7440 px at the first tile width (31 px a
+// point) and 7440 x 11160 px at the second (46.5 px a point). The red square
+// spans 1240..1860 x 2325..2945 px at 4960, inside tile (1, 2).
+std::string tiled_page() {
+    return testing::single_page_pdf(160, 240, "1 0 0 rg 40 145 20 20 re f");
+}
+
+Result<Bytes> tile_of(const std::filesystem::path& pdf, int page, TileAt tile) {
+    TileOptions options;
+    options.tile = tile;
+    return render_tile_jpeg(pdf, page, options);
+}
+
+TEST_F(PagesTest, TilesShowTheirOwnSquareOfThePage) {
+    auto file = dir_.write("tiled.pdf", tiled_page());
+    struct Case {
+        TileAt tile;
+        int x;
+        int y;
+        bool red;
+    } cases[] = {
+        {{4960, 1, 2}, 500, 600, true},
+        {{4960, 1, 2}, 100, 100, false},  // left of and above the square
+        {{4960, 0, 2}, 500, 600, false},  // the tile to the left
+        {{7440, 2, 3}, 300, 700, true},   // 1860..2790 x 3487..4417 px at 7440
+        {{7440, 1, 2}, 500, 600, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.tile.width) + " " +
+                                 std::to_string(c.tile.column) + "," + std::to_string(c.tile.row);
+        Result<Bytes> jpeg = tile_of(file, 1, c.tile);
+        ASSERT_TRUE(jpeg.ok()) << name << ": " << jpeg.error().message;
+        testing::Rgb pixel = testing::pixel_at(jpeg.value(), c.x, c.y);
+        if (c.red) {
+            EXPECT_GT(pixel.red, 200) << name;
+            EXPECT_LT(pixel.green, 60) << name;
+        } else {
+            EXPECT_GT(pixel.green, 200) << name;
+            EXPECT_GT(pixel.blue, 200) << name;
+        }
+    }
+}
+
+TEST_F(PagesTest, TilesAreCutShortAtThePageEdgesAndNotMadeBeyondThem) {
+    auto tiled = dir_.write("tiled.pdf", tiled_page());
+    // Shown 80 x 160 points: 4960 x 9920 px; unrotated it would be 4960 x 2480.
+    auto rotated =
+        dir_.write("rotated.pdf", testing::single_page_pdf(160, 80, "0 g 0 0 10 10 re f", 90));
+    // 93000 px tall at 4960, 139500 px at 7440: too tall to tile there, and never shrunk.
+    auto tall = dir_.write("tall.pdf", testing::single_page_pdf(160, 3000, "0 g 0 0 10 10 re f"));
+    struct Case {
+        const std::filesystem::path& pdf;
+        int page;
+        TileAt tile;
+        int width;  // 0: refused with `error`
+        int height;
+        ErrorKind error;
+    } cases[] = {
+        {tiled, 1, {4960, 0, 0}, 1024, 1024, {}},
+        {tiled, 1, {4960, 4, 0}, 864, 1024, {}},  // right edge: 4960 - 4 * 1024
+        {tiled, 1, {4960, 0, 7}, 1024, 272, {}},  // bottom edge: 7440 - 7 * 1024
+        {tiled, 1, {7440, 7, 10}, 272, 920, {}},  // corner of 7440 x 11160
+        {tiled, 1, {4960, 5, 0}, 0, 0, ErrorKind::page_out_of_range},
+        {tiled, 1, {4960, 0, 8}, 0, 0, ErrorKind::page_out_of_range},
+        {tiled, 1, {4960, 0, 5000}, 0, 0, ErrorKind::page_out_of_range},
+        {tiled, 2, {4960, 0, 0}, 0, 0, ErrorKind::page_out_of_range},
+        {tiled, 0, {4960, 0, 0}, 0, 0, ErrorKind::page_out_of_range},
+        {tiled, 1, {3720, 0, 0}, 0, 0, ErrorKind::invalid_argument},
+        {tiled, 1, {4096, 0, 0}, 0, 0, ErrorKind::invalid_argument},
+        {tiled, 1, {4960, -1, 0}, 0, 0, ErrorKind::invalid_argument},
+        {rotated, 1, {4960, 4, 9}, 864, 704, {}},
+        {rotated, 1, {4960, 0, 10}, 0, 0, ErrorKind::page_out_of_range},
+        {tall, 1, {4960, 0, 90}, 1024, 840, {}},
+        {tall, 1, {7440, 0, 0}, 0, 0, ErrorKind::page_out_of_range},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.pdf.filename().string() + " page " + std::to_string(c.page) +
+                                 " " + std::to_string(c.tile.width) + " " +
+                                 std::to_string(c.tile.column) + "," + std::to_string(c.tile.row);
+        Result<Bytes> jpeg = tile_of(c.pdf, c.page, c.tile);
+        if (c.width == 0) {
+            ASSERT_FALSE(jpeg.ok()) << name;
+            EXPECT_EQ(jpeg.error().kind, c.error) << name << ": " << jpeg.error().message;
+            continue;
+        }
+        ASSERT_TRUE(jpeg.ok()) << name << ": " << jpeg.error().message;
+        Result<ImageSize> size = jpeg_size(jpeg.value());
+        ASSERT_TRUE(size.ok()) << name;
+        EXPECT_EQ(size.value().width, c.width) << name;
+        EXPECT_EQ(size.value().height, c.height) << name;
+    }
+}
+
 TEST(FitPage, ClampsAbsurdPageSizes) {
     struct Case {
         double width_points;

@@ -1,5 +1,6 @@
-// Page images of a book: the owner, an administrator and anyone within the
-// preview get the JPEG; others get 403, and pages outside the book 404.
+// Page images and page tiles of a book: the owner, an administrator and anyone
+// within the preview get the JPEG; others get 403, pages outside the book and
+// tiles outside the page 404.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 namespace quillmere::service {
 
 struct PageImage {
-    std::string etag;                // changes with the page, its size and the book's stored file
+    std::string etag;                // changes with the page, its size or tile, and the book's stored file
     std::vector<std::uint8_t> jpeg;  // empty when the caller's copy is still current
 };
 
@@ -29,5 +30,13 @@ using HeldCopy = std::function<bool(const std::string& etag)>;
  */
 PageImage page_image(App& app, const std::optional<User>& caller, std::int64_t book_id, std::int64_t page, int width,
                      const HeldCopy& held = {});
+
+/**
+ * One tile of the page (render::TileAt: the page rendered tile.width pixels wide, one of
+ * render::tile_widths, cut into render::tile_size squares), guarded and validated like the page
+ * image; 404 "Tile not found" for a tile outside the page, or any tile of a page too tall to tile.
+ */
+PageImage page_tile(App& app, const std::optional<User>& caller, std::int64_t book_id,
+                    std::int64_t page, const render::TileAt& tile, const HeldCopy& held = {});
 
 }  // namespace quillmere::service

@@ -74,6 +74,31 @@ export function pageImageUrl(bookId: Id, pageNumber: number, width?: PageWidth):
   return resolveApiUrl(width === undefined || width === DEFAULT_PAGE_WIDTH ? path : `${path}?w=${width}`)
 }
 
+/**
+ * Widths a page is cut into tiles at, for boxes wider than the widest whole
+ * page: tile (column, row) is the square of `TILE_SIZE` pixels at column ×
+ * `TILE_SIZE`, row × `TILE_SIZE` of the page rendered that wide (smaller at the
+ * right and bottom edges).
+ */
+export const TILE_WIDTHS = [4960, 7440] as const
+export type TileWidth = (typeof TILE_WIDTHS)[number]
+export const TILE_SIZE = 1024
+
+/** One tile of a page. */
+export interface PageTile {
+  page: number
+  width: TileWidth
+  column: number
+  row: number
+}
+
+/** Absolute address of a page tile, fetched like a page image. */
+export function pageTileUrl(bookId: Id, tile: PageTile): string {
+  return resolveApiUrl(
+    `/api/books/${bookId}/pages/${tile.page}/tiles/${tile.width}/${tile.column}/${tile.row}`,
+  )
+}
+
 /** Absolute address of a page thumbnail. */
 export function pageThumbUrl(bookId: Id, pageNumber: number): string {
   return resolveApiUrl(`/api/books/${bookId}/pages/${pageNumber}/thumb`)

@@ -1,10 +1,12 @@
-// Rendered pages kept on disk: the first request renders a page, later ones
-// read the stored JPEG. Files are written to a temporary name and renamed, and
-// concurrent requests for one page inside the process share a single render.
+// Rendered pages and page tiles kept on disk: the first request renders an
+// image, later ones read the stored JPEG. Files are written to a temporary name
+// and renamed, and concurrent requests for one image inside the process share a
+// single render.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -42,7 +44,13 @@ public:
         return this->page(book_id, pdf, page, width_of(size));
     }
 
-    // Removes every cached page of a book (after its PDF is replaced or the
+    // JPEG of one tile of `page` (see TileAt in pages.hpp), rendered at most
+    // once per PDF version and tile, kept and guarded like the pages: the same
+    // render slots, limits and remembered failures.
+    Result<Bytes> tile(std::string_view book_id, const std::filesystem::path& pdf, int page,
+                       const TileAt& tile);
+
+    // Removes every cached page and tile of a book (after its PDF is replaced or the
     // book deleted). Missing folders are fine.
     void forget_book(std::string_view book_id);
 
@@ -61,9 +69,15 @@ public:
     // Failed renders count too; a remembered failure does not.
     int renders() const;
 
-private:
-    Result<Bytes> render_and_store(const std::filesystem::path& pdf, int page, int width,
-                                   const std::filesystem::path& target);
+  private:
+    // <folder>/<book id>/<stem>-<pdf version>.jpg
+    Result<std::filesystem::path> file_for(std::string_view book_id,
+                                           const std::filesystem::path& pdf,
+                                           const std::string& stem) const;
+    // The JPEG stored at `target`, or else the answer of `render`, stored
+    // there; one render at a time per target, failures of the PDF remembered.
+    Result<Bytes> stored_or_rendered(const std::filesystem::path& target,
+                                     const std::function<Result<Bytes>()>& render);
 
     std::filesystem::path folder_;
     CacheOptions options_;

@@ -1,4 +1,4 @@
-// PDF page count and page images. Poppler never runs in the calling process:
+// PDF page count, page images and page tiles. Poppler never runs in the calling process:
 // each call is a job for a forked render worker (at most three, reused), run
 // under the CPU, wall-clock and memory limits given with the call. A worker
 // that crashes, stalls or runs out of memory is killed and replaced, so a
@@ -50,6 +50,29 @@ struct RenderOptions {
     Limits limits{};
 };
 
+// Pages wider than a reading image are shown in square tiles: the page is
+// rendered at one of tile_widths, and tile (column, row) is the region
+// x = column * tile_size, y = row * tile_size of that image, cut short at its
+// right and bottom edges. The height is never shrunk (the reader places tiles
+// by the width alone); a page taller than max_tiled_height at the tile width
+// has no tiles.
+inline constexpr std::array<int, 2> tile_widths{4960, 7440};
+inline constexpr int tile_size = 1024;
+inline constexpr int max_tiled_height = 131'072;
+bool is_tile_width(int width);
+
+struct TileAt {
+    int width;   // one of tile_widths
+    int column;  // 0-based, from the left
+    int row;     // 0-based, from the top
+};
+
+struct TileOptions {
+    TileAt tile{tile_widths[0], 0, 0};
+    int jpeg_quality = 85;  // 1..100
+    Limits limits{};
+};
+
 // Pixel size of a page of width_points x height_points rendered `width` wide,
 // shrunk to fit max_height and max_pixels; both sides are at least 1.
 struct PageGeometry {
@@ -80,6 +103,13 @@ Result<int> pdf_page_count(const std::filesystem::path& pdf, const Limits& limit
 Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page,
                                const RenderOptions& options = {});
 Result<Bytes> render_page_jpeg(const std::filesystem::path& pdf, int page, PageSize size);
+
+// JPEG of one tile of page `page` (1-based), at most tile_size pixels a side;
+// page_out_of_range for a page outside the book, a tile outside the page, or
+// a page too tall to tile; invalid_argument for a width not in tile_widths or
+// a negative column or row.
+Result<Bytes> render_tile_jpeg(const std::filesystem::path& pdf, int page,
+                               const TileOptions& options);
 
 // Width and height read from a JPEG header (not_pdf is never returned here;
 // invalid_argument when the bytes are not a JPEG).

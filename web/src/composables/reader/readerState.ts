@@ -6,7 +6,7 @@ import { readSession } from '@/platform/storage'
 import type { ScrollTarget } from '@/domain/reader/gestures'
 import type { ReaderBook } from '@/domain/reader/readerAccess'
 import type { FitSize } from '@/domain/reader/zoom'
-import { DEFAULT_PAGE_WIDTH, type PageWidth } from '@/api/reader'
+import { DEFAULT_PAGE_WIDTH, type PageWidth, type TileWidth } from '@/api/reader'
 
 export const CONTENTS_TABS = ['pages', 'chapters', 'bookmarks', 'highlights'] as const
 export type ContentsTab = (typeof CONTENTS_TABS)[number]
@@ -42,6 +42,8 @@ export function createReaderState(bookId: string) {
     zoom: ref(100),
     /** The page width asked of the service, for the settled zoom and the screen's density. */
     pageWidth: ref<PageWidth>(DEFAULT_PAGE_WIDTH),
+    /** Tiles of the visible part are laid over the page at this width; null while the page width covers the box. */
+    tileWidth: ref<TileWidth | null>(null),
     fitSize: shallowRef<FitSize | null>(null),
     /** Part of the page element's identity: bumping it rebuilds the element. */
     retryCounter: ref(0),

@@ -1,5 +1,5 @@
-// One reader visit: builds the state and its parts (page pipeline, zoom, input,
-// contents panel), opens the book (entitlement, initial page, first page),
+// One reader visit: builds the state and its parts (page pipeline, page tiles,
+// zoom, input, contents panel), opens the book (entitlement, initial page, first page),
 // retries, leaves, and on close releases everything it made. The result is
 // provided to the reader's components and to the parts built on the reader.
 //   const reader = useReader({ bookId, pageQuery: () => route.query.page, libraryHolds })
@@ -14,6 +14,7 @@ import {
   getProgress,
   pageImageUrl,
   pageThumbUrl,
+  pageTileUrl,
 } from '@/api/reader'
 import { t } from '@/plugins/i18n'
 import { paths } from '@/router/paths'
@@ -30,6 +31,7 @@ import {
 import { createReaderState } from './readerState'
 import { useContentsPanel } from './useContentsPanel'
 import { decodeOffScreen, usePagePipeline } from './usePagePipeline'
+import { usePageTiles } from './usePageTiles'
 import { useReaderInput } from './useReaderInput'
 import { useReaderZoom } from './useReaderZoom'
 import { useLayoutWidth } from '@/composables/useLayoutWidth'
@@ -93,6 +95,10 @@ export function useReader(options: ReaderOptions) {
     onPageChange: pageChanged,
   })
   const zoom = useReaderZoom(state)
+  const tiles = usePageTiles(state, {
+    canFetch: (page) => !!auth.token && !!state.book.value && page >= 1 && page <= pipeline.readable.value,
+    download: (tile) => fetchImage(pageTileUrl(options.bookId, tile), imageSession),
+  })
   const contents = useContentsPanel(state, pipeline, { narrow: () => narrow.value })
   const fullscreen = useFullscreen(state.readerRoot)
   watch(fullscreen.isFullscreen, (on) => (state.fullscreen.value = on), { immediate: true })
@@ -233,6 +239,8 @@ export function useReader(options: ReaderOptions) {
     currentImageSource: pipeline.currentImageSource,
     pages: pipeline.pages,
     thumbnails: pipeline.thumbnails,
+    /** Sharper tiles of the visible part of `page` at high zoom, to lay over its image. */
+    tilesOn: tiles.shownOn,
     layout: zoom.layout,
     indicatorTotal: computed(() => contents.indicatorTotal()),
     open,

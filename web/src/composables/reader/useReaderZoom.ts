@@ -1,12 +1,13 @@
 // Zoom and fit: the page box's size at zoom 100 (from the image and the
 // scroller's width), the layout at the current zoom, and zooming around a focus
 // point so that point ends up in the middle of the view. Also the page width
-// asked of the service, once the zoom has settled.
+// (and beyond the widest, the tile width) asked of the service, once the zoom
+// has settled.
 import { computed, nextTick } from 'vue'
 import { useDevicePixelRatio, watchDebounced } from '@vueuse/core'
 import type { ReaderState } from './readerState'
 import { DEFAULT_PAGE_WIDTH, type PageWidth } from '@/api/reader'
-import { defaultWidthSize, deviceWidth, pageWidthFor } from '@/domain/reader/pageWidths'
+import { defaultWidthSize, deviceWidth, pageWidthFor, tileWidthFor } from '@/domain/reader/pageWidths'
 import {
   clampZoom,
   fitSize,
@@ -35,14 +36,16 @@ export function useReaderZoom(state: ReaderState) {
     const scroller = state.pageScrollEl.value
     return Math.min(scroller ? innerWidth(scroller) : window.innerWidth, DEFAULT_PAGE_WIDTH)
   }
-  const widthWanted = () => pageWidthFor(deviceWidth(boxWidth(), state.zoom.value, pixelRatio.value))
+  const devicePixelsWanted = () => deviceWidth(boxWidth(), state.zoom.value, pixelRatio.value)
 
-  /** Ask for the width the page box needs now (opening asks before its first page). */
+  /** Ask for the widths the page box needs now (opening asks before its first page). */
   function settlePageWidth() {
-    state.pageWidth.value = widthWanted()
+    const pixels = devicePixelsWanted()
+    state.pageWidth.value = pageWidthFor(pixels)
+    state.tileWidth.value = tileWidthFor(pixels)
   }
   // Zooming in steps or pinching changes the zoom many times a second; only where it stops counts.
-  watchDebounced(widthWanted, settlePageWidth, { debounce: ZOOM_SETTLE_MS })
+  watchDebounced(devicePixelsWanted, settlePageWidth, { debounce: ZOOM_SETTLE_MS })
 
   const layout = computed(() => pageLayout(state.zoom.value, state.fitSize.value))
 

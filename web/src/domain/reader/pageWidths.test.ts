@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { defaultWidthSize, deviceWidth, pageWidthFor } from './pageWidths'
+import { defaultWidthSize, deviceWidth, pageWidthFor, tileWidthFor } from './pageWidths'
 
 describe('page widths', () => {
   // A page box 1200 CSS px wide at zoom 100 (a 1280 px window), and 400 (a phone).
@@ -19,6 +19,19 @@ describe('page widths', () => {
     [1200, 100, Number.NaN, 1240],
   ])('a %i px box at %i %% on a %s× screen gets %i', (box, zoom, ratio, width) => {
     expect(pageWidthFor(deviceWidth(box, zoom, ratio))).toBe(width)
+  })
+
+  // Tiles start where the widest whole page no longer covers the box.
+  it.each([
+    [1200, 300, 1, null],
+    [400, 300, 2, null],
+    [1200, 150, 2, null],
+    [1200, 200, 2, 4960],
+    [1200, 250, 2, 7440],
+    [1200, 300, 2, 7440],
+    [1200, 300, 3, 7440],
+  ])('a %i px box at %i %% on a %s× screen gets tiles %s wide', (box, zoom, ratio, width) => {
+    expect(tileWidthFor(deviceWidth(box, zoom, ratio))).toBe(width)
   })
 
   it('lays a wider image out at the size of the default one', () => {

@@ -1,8 +1,9 @@
 // Which of the service's page widths to ask for: the narrowest one that covers
 // the page box in device pixels (its width at zoom 100, times the zoom, times the
 // screen's pixel ratio), so a page is as sharp as the screen shows it without
-// downloading more than it can show.
-import { DEFAULT_PAGE_WIDTH, PAGE_WIDTHS, type PageWidth } from '@/api/reader'
+// downloading more than it can show. A box wider than the widest whole page
+// gets tiles of its visible part on top of that page.
+import { DEFAULT_PAGE_WIDTH, PAGE_WIDTHS, TILE_WIDTHS, type PageWidth, type TileWidth } from '@/api/reader'
 
 /**
  * A width this much narrower than the box still counts as covering it: scaling
@@ -20,6 +21,13 @@ export function deviceWidth(boxWidth: number, zoom: number, pixelRatio: number):
 export function pageWidthFor(devicePixels: number): PageWidth {
   const cover = PAGE_WIDTHS.find((width) => width >= devicePixels * COVER_TOLERANCE)
   return cover ?? PAGE_WIDTHS[PAGE_WIDTHS.length - 1]!
+}
+
+/** The narrowest tile width covering `devicePixels`; null when a whole page covers it. */
+export function tileWidthFor(devicePixels: number): TileWidth | null {
+  const wanted = devicePixels * COVER_TOLERANCE
+  if (PAGE_WIDTHS[PAGE_WIDTHS.length - 1]! >= wanted) return null
+  return TILE_WIDTHS.find((width) => width >= wanted) ?? TILE_WIDTHS[TILE_WIDTHS.length - 1]!
 }
 
 /**

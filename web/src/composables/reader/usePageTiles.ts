@@ -1,0 +1,137 @@
+// Tiles of the visible part of the current page, laid over the page image when
+// the settled zoom needs more device pixels than the widest whole page has
+// (`state.tileWidth`). Which part is visible is measured after every scroll,
+// zoom, page change and refit; the tiles nearest the middle of the view are
+// downloaded first, a few at a time, and a tile the view has left by the time
+// its turn comes is not downloaded at all. Tiles are held in a byte-bounded
+// cache, so scrolling back shows them at once.
+import { useEventListener, useThrottleFn } from '@vueuse/core'
+import { computed, onScopeDispose, shallowRef, watch } from 'vue'
+import type { ImageAnswer, PageTile } from '@/api/reader'
+import {
+  tilesInView,
+  visibleFractions,
+  type TilePlace,
+  type VisibleFractions,
+} from '@/domain/reader/pageTiles'
+import { createImageCache, type ObjectUrls } from './imageCache'
+import type { ReaderState } from './readerState'
+
+/** Bytes of tiles held before the least recently used are released (some 300 tiles). */
+export const TILE_CACHE_BYTES = 48 * 1024 * 1024
+/** Tile downloads at once: the rest wait, so page downloads still find a free connection. */
+export const TILE_DOWNLOADS_AT_ONCE = 4
+/** How often scrolling measures the view again. */
+const SCROLL_MEASURE_MS = 120
+
+export interface PageTilesDeps {
+  /** Whether `page` may be fetched now (a session is held, the page is readable). */
+  canFetch(page: number): boolean
+  download(tile: PageTile): Promise<ImageAnswer>
+  urls?: ObjectUrls
+}
+
+/** A tile ready to be drawn: its address and its place on the page box. */
+export interface ShownTile extends PageTile, TilePlace {
+  key: string
+  url: string
+}
+
+const keyOf = (tile: PageTile) => `${tile.page}@${tile.width}/${tile.column},${tile.row}`
+
+export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
+  const visible = shallowRef<VisibleFractions | null>(null)
+  // Tiles whose download failed at this page and width: not asked again until either changes.
+  const failed = new Set<string>()
+  const downloading = new Set<string>()
+
+  const tiles = createImageCache<PageTile>({
+    keyOf,
+    canFetch: (tile) => deps.canFetch(tile.page),
+    download: deps.download,
+    onFailure: (tile) => failed.add(keyOf(tile)),
+    urls: deps.urls,
+    maxBytes: TILE_CACHE_BYTES,
+    keep: (tile) => wanted.value.some((place) => keyOf(place) === keyOf(tile)),
+  })
+
+  /** The tiles the view needs now, nearest its middle first. */
+  const wanted = computed<(PageTile & TilePlace)[]>(() => {
+    const width = state.tileWidth.value
+    const fit = state.fitSize.value
+    if (width === null || !fit || !visible.value) return []
+    const page = state.currentPage.value
+    return tilesInView(visible.value, fit.h / fit.w, width).map((place) => ({ ...place, page, width }))
+  })
+
+  const shown = computed<ShownTile[]>(() =>
+    wanted.value.flatMap((tile) => {
+      const url = tiles.url(tile)
+      return url ? [{ ...tile, key: keyOf(tile), url }] : []
+    }),
+  )
+
+  /** Start downloads of wanted tiles until TILE_DOWNLOADS_AT_ONCE are running. */
+  function downloadMore() {
+    for (const tile of wanted.value) {
+      if (downloading.size >= TILE_DOWNLOADS_AT_ONCE) return
+      const key = keyOf(tile)
+      if (tiles.has(tile) || downloading.has(key) || failed.has(key)) continue
+      downloading.add(key)
+      void tiles.fetch(tile).finally(() => {
+        downloading.delete(key)
+        downloadMore()
+      })
+    }
+  }
+  watch(wanted, downloadMore)
+  watch([() => state.currentPage.value, () => state.tileWidth.value], () => failed.clear())
+
+  /** Which part of the page box the scroller shows now. */
+  function measure() {
+    const box = state.readerContainer.value
+    const scroller = state.pageScrollEl.value
+    if (state.tileWidth.value === null || !box || !scroller) {
+      visible.value = null
+      return
+    }
+    const frame = scroller.getBoundingClientRect()
+    visible.value = visibleFractions(box.getBoundingClientRect(), {
+      left: frame.left + scroller.clientLeft,
+      top: frame.top + scroller.clientTop,
+      width: scroller.clientWidth,
+      height: scroller.clientHeight,
+    })
+  }
+  useEventListener(
+    () => state.pageScrollEl.value,
+    'scroll',
+    useThrottleFn(measure, SCROLL_MEASURE_MS, true),
+    {
+      passive: true,
+    },
+  )
+  watch(
+    [
+      state.tileWidth,
+      state.zoom,
+      state.currentPage,
+      state.fitSize,
+      state.readerContainer,
+      state.pageScrollEl,
+    ],
+    measure,
+    { flush: 'post' },
+  )
+
+  onScopeDispose(() => tiles.releaseAll())
+
+  return {
+    /** Tiles ready to be drawn over `page` (none for a page other than the current one). */
+    shownOn: (page: number) => shown.value.filter((tile) => tile.page === page),
+    /** Measure the view again (after a layout change nothing else reports). */
+    measure,
+  }
+}
+
+export type PageTiles = ReturnType<typeof usePageTiles>
