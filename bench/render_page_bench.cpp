@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -40,6 +41,11 @@ struct Workspace {
     Workspace() {
         fs::remove_all(folder);
         fs::create_directories(folder);
+        // BENCH_PDF names a real book to render instead of the demo one.
+        if (const char* book = std::getenv("BENCH_PDF"); book != nullptr && *book != '\0') {
+            fs::copy_file(book, pdf);
+            return;
+        }
         Result<Bytes> bytes = demo_pdf("Clinical Periodontology and Implant Dentistry", 12, 0x2a6f97);
         if (!bytes) throw std::runtime_error(bytes.error().message);
         std::ofstream out(pdf, std::ios::binary);
@@ -107,6 +113,33 @@ static void first_render_and_encode(benchmark::State& state) {
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(first_render_and_encode)->Arg(reading_width)->Arg(thumb_width)->Unit(benchmark::kMillisecond);
+
+// The tiles a 1280 x 860 window on a 2x screen shows of a page at 300 %
+// (7440 px wide): four columns by three rows from the page's top left, rendered
+// one after another the way the service meets them on a cache miss; the time
+// is for all twelve.
+static void first_tile_render(benchmark::State& state) {
+    const auto& space = workspace();
+    std::size_t bytes = 0;
+    int tiles = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                TileOptions options;
+                options.tile = TileAt{tile_widths.back(), column, row};
+                Result<Bytes> jpeg = render_tile_jpeg(space.pdf, bench_page, options);
+                if (!jpeg) {
+                    state.SkipWithError(jpeg.error().message.c_str());
+                    return;
+                }
+                bytes += jpeg.value().size();
+                ++tiles;
+            }
+        }
+    }
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes) / std::max(1, tiles);
+}
+BENCHMARK(first_tile_render)->Unit(benchmark::kMillisecond);
 
 static void pdftoppm_jpeg(benchmark::State& state) {
     const auto& space = workspace();

@@ -81,4 +81,9 @@ void OpenPdf::close() {
     path_.clear();
 }
 
+OpenPdf& kept_pdf() {
+    static OpenPdf pdf;
+    return pdf;
+}
+
 }  // namespace quillmere::render::detail

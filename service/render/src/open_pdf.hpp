@@ -1,11 +1,11 @@
-// The PDF a worker keeps open between page-text jobs. A book is read a few
-// pages a job, mostly by the same worker; opening it anew for each job would
-// parse its cross-reference table again and walk its page tree from the first
-// page to the job's. The file is read through a read-only mapping, so poppler
-// needs no system call for every few hundred bytes it reads.
+// The PDF a worker keeps open between jobs. A book's text is read a few pages
+// a job, and its pages and their tiles are rendered one a job, mostly by the
+// same worker; opening it anew for each job would parse its cross-reference
+// table again and walk its page tree from the first page to the job's. The file
+// is read through a read-only mapping, so poppler needs no system call for
+// every few hundred bytes it reads.
 //
-//   static OpenPdf pdf;                       // one per worker process
-//   Result<poppler::document*> document = pdf.open(job.pdf);
+//   Result<poppler::document*> document = kept_pdf().open(job.pdf);
 #pragma once
 
 #include <sys/stat.h>
@@ -51,5 +51,8 @@ private:
     Mapping bytes_;
     Document document_;
 };
+
+// The one OpenPdf of this worker process, shared by every kind of job.
+OpenPdf& kept_pdf();
 
 }  // namespace quillmere::render::detail

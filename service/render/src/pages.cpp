@@ -20,6 +20,7 @@
 
 #include "document.hpp"
 #include "jpeg.hpp"
+#include "open_pdf.hpp"
 #include "render/demo.hpp"
 #include "render/pages.hpp"
 #include "worker.hpp"
@@ -93,24 +94,23 @@ void reserve_heap(std::size_t bytes) {
 
 // A page opened for rendering, with its size in points as it will come out:
 // the renderer applies the page's own rotation.
+// The document stays open in the worker for the next job (see open_pdf.hpp).
 struct OpenPage {
-    Document document;
-    std::unique_ptr<poppler::page> page;  // declared after the document, so it goes first
+    std::unique_ptr<poppler::page> page;
     double width_points = 0;
     double height_points = 0;
 };
 
 Result<OpenPage> open_page(const std::filesystem::path& pdf, int page_number) {
-    Result<Document> document = open_document(pdf);
+    Result<poppler::document*> document = detail::kept_pdf().open(pdf.string());
     if (!document) return document.error();
     OpenPage opened;
-    opened.document = std::move(document).value();
-    int pages = opened.document->pages();
+    int pages = document.value()->pages();
     if (page_number > pages) {
         return Error{ErrorKind::page_out_of_range,
                      "page " + std::to_string(page_number) + " of " + std::to_string(pages)};
     }
-    opened.page.reset(opened.document->create_page(page_number - 1));
+    opened.page.reset(document.value()->create_page(page_number - 1));
     if (!opened.page) return Error{ErrorKind::not_pdf, "the page cannot be read"};
 
     poppler::rectf box = opened.page->page_rect(poppler::crop_box);

@@ -81,8 +81,7 @@ std::vector<Word> words_of(poppler::page& page) {
 }
 
 Result<Bytes> page_text_in_worker(const Job& job) {
-    static detail::OpenPdf pdf;  // one per worker process
-    Result<poppler::document*> document = pdf.open(job.pdf);
+    Result<poppler::document*> document = detail::kept_pdf().open(job.pdf);
     if (!document) return document.error();
     const int last = std::min(job.last_page, document.value()->pages());
     ByteWriter out;

@@ -111,6 +111,23 @@ TEST_F(PagesTest, KeepsColoursAndLayoutOfThePage) {
     EXPECT_LT(right.red, 60);
 }
 
+TEST_F(PagesTest, RendersANewFileUnderTheSameNameAfresh) {
+    // Workers keep the last book open between jobs; what is now at the path is what counts.
+    RenderOptions options;
+    options.width = 100;
+    auto file = dir_.write("changing.pdf", testing::single_page_pdf(100, 50, "1 0 0 rg 0 0 100 50 re f"));
+    Result<Bytes> red = render_page_jpeg(file, 1, options);
+    ASSERT_TRUE(red.ok()) << red.error().message;
+    EXPECT_GT(testing::pixel_at(red.value(), 50, 25).red, 200);
+    dir_.write("changing.pdf", testing::single_page_pdf(100, 50, "0 0 1 rg 0 0 100 50 re f"));
+    for (int twice = 0; twice < 2; ++twice) {  // every worker, not only the one that held the old file
+        Result<Bytes> blue = render_page_jpeg(file, 1, options);
+        ASSERT_TRUE(blue.ok()) << blue.error().message;
+        EXPECT_GT(testing::pixel_at(blue.value(), 50, 25).blue, 200);
+        EXPECT_LT(testing::pixel_at(blue.value(), 50, 25).red, 60);
+    }
+}
+
 TEST_F(PagesTest, RotatedPagesComeOutInTheirShownOrientation) {
     auto file = dir_.write("rotated.pdf", testing::single_page_pdf(100, 50, "0 g 0 0 10 10 re f", 90));
     RenderOptions options;
