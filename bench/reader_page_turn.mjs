@@ -230,27 +230,32 @@ try {
     for (let step = 0; step < 8; step++) await dense.keyboard.press('Control+=')
     const zoomed = performance.now()
     // The wider image arrives once the zoom has settled and it is rendered and decoded.
+    // Sampled every 100 ms for 60 s at most: the page image until it has kept its width for
+    // 5 s, and the tiles until they cover the view (only where the widest page is too narrow).
     let shown = null
-    for (let wait = 0; wait < 120; wait++) {
-      await sleep(250)
+    let tiles = null
+    let coveredAfter = null
+    for (let sample = 0, steady = 0; sample < 600; sample++) {
+      await sleep(100)
       const now = await image.evaluate((element) => ({
         imageWidth: element.naturalWidth,
         boxDeviceWidth: element.getBoundingClientRect().width * window.devicePixelRatio,
       }))
-      if (shown && now.imageWidth === shown.imageWidth && wait > 20) break
+      steady = shown && now.imageWidth === shown.imageWidth ? steady + 1 : 0
       shown = now
+      const tiled = shown.imageWidth < 0.95 * shown.boxDeviceWidth
+      if (tiled && coveredAfter === null) {
+        tiles = await dense.getByTestId('reader-scroller').evaluate(tilesInView)
+        if (tiles.coverView) coveredAfter = performance.now() - zoomed
+      }
+      if (steady >= 50 && (!tiled || coveredAfter !== null)) break
     }
     console.log(
       `2x screen, ${width} px window, 300 %: image ${shown.imageWidth} px for a box of ${Math.round(shown.boxDeviceWidth)} device px, ratio ${(shown.imageWidth / shown.boxDeviceWidth).toFixed(2)} (goal ≥ 0.95)`,
     )
     if (shown.imageWidth < 0.95 * shown.boxDeviceWidth) {
-      let tiles = null
-      for (let wait = 0; wait < 600 && !tiles?.coverView; wait++) {
-        tiles = await dense.getByTestId('reader-scroller').evaluate(tilesInView)
-        if (!tiles.coverView) await sleep(100)
-      }
       console.log(
-        `  tiles over it: ${tiles.count} loaded, narrowest ratio ${tiles.minRatio.toFixed(2)} (goal ≥ 0.95), the view ${tiles.coverView ? `covered ${Math.round(performance.now() - zoomed)} ms after the last zoom step (each tile rendered on its first request)` : 'not covered in 60 s'}`,
+        `  tiles over it: ${tiles.count} loaded, narrowest ratio ${tiles.minRatio.toFixed(2)} (goal ≥ 0.95), the view ${coveredAfter !== null ? `covered ${Math.round(coveredAfter)} ms after the last zoom step (each tile rendered on its first request)` : 'not covered in 60 s'}`,
       )
     }
     await dense.close()
