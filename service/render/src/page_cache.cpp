@@ -140,7 +140,7 @@ Result<fs::path> PageCache::path_for(std::string_view book_id, const fs::path& p
 Result<Bytes> PageCache::page(std::string_view book_id, const fs::path& pdf, int page, int width) {
     Result<fs::path> target = path_for(book_id, pdf, page, width);
     if (!target) return target.error();
-    return stored_or_rendered(target.value(), [&] {
+    return stored_or_rendered(target.value(), RenderSlots::Priority::page, [&] {
         RenderOptions options;
         options.width = width;
         options.jpeg_quality = options_.jpeg_quality;
@@ -161,7 +161,7 @@ Result<Bytes> PageCache::tile(std::string_view book_id, const fs::path& pdf, int
                  "tile" + std::to_string(tile.width) + "-" + std::to_string(page) + "-" +
                      std::to_string(tile.column) + "-" + std::to_string(tile.row));
     if (!target) return target.error();
-    return stored_or_rendered(target.value(), [&] {
+    return stored_or_rendered(target.value(), RenderSlots::Priority::tile, [&] {
         TileOptions options;
         options.tile = tile;
         options.jpeg_quality = options_.jpeg_quality;
@@ -170,7 +170,7 @@ Result<Bytes> PageCache::tile(std::string_view book_id, const fs::path& pdf, int
     });
 }
 
-Result<Bytes> PageCache::stored_or_rendered(const fs::path& target,
+Result<Bytes> PageCache::stored_or_rendered(const fs::path& target, RenderSlots::Priority priority,
                                             const std::function<Result<Bytes>()>& render) {
     Bytes cached;
     if (read_cached(target, cached)) return cached;
@@ -198,11 +198,7 @@ Result<Bytes> PageCache::stored_or_rendered(const fs::path& target,
     Result<Bytes> result = Error{ErrorKind::io_error, "render did not run"};
     try {
         {
-            render_slots_.acquire();
-            struct Release {
-                std::counting_semaphore<16>& slots;
-                ~Release() { slots.release(); }
-            } release{render_slots_};
+            const RenderSlots::Held slot = render_slots_.take(priority);
             result = render();
         }
         {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "fixtures.hpp"
@@ -175,6 +179,35 @@ TEST_F(PageCacheTest, FailuresAreForgottenAfterTheirTime) {
     EXPECT_FALSE(cache.page("b3", broken, 1, PageSize::thumb).ok());
     EXPECT_FALSE(cache.page("b3", broken, 1, PageSize::thumb).ok());
     EXPECT_EQ(cache.renders(), 2);
+}
+
+TEST(RenderSlots, AWaitingTileGoesBeforePagesThatWaitedLonger) {
+    RenderSlots slots(1);
+    std::mutex order_mutex;
+    std::vector<std::string> order;
+    auto wait_for = [&](int waiting) {
+        while (slots.waiting() != waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::optional<RenderSlots::Held> busy(slots.take(RenderSlots::Priority::page));
+    std::vector<std::thread> renders;
+    auto start = [&](RenderSlots::Priority priority, std::string name) {
+        renders.emplace_back([&, priority, name] {
+            RenderSlots::Held held = slots.take(priority);
+            std::lock_guard lock(order_mutex);
+            order.push_back(name);
+        });
+    };
+    start(RenderSlots::Priority::page, "page 1");
+    wait_for(1);
+    start(RenderSlots::Priority::page, "page 2");
+    wait_for(2);
+    start(RenderSlots::Priority::tile, "tile");
+    wait_for(3);
+    busy.reset();
+    for (std::thread& render : renders) render.join();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], "tile");
+    EXPECT_EQ(slots.waiting(), 0);
 }
 
 }  // namespace

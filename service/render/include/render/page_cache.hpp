@@ -11,11 +11,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 #include <string_view>
 
 #include "render/pages.hpp"
+#include "render/render_slots.hpp"
 
 namespace quillmere::render {
 
@@ -75,8 +75,9 @@ public:
                                            const std::filesystem::path& pdf,
                                            const std::string& stem) const;
     // The JPEG stored at `target`, or else the answer of `render`, stored
-    // there; one render at a time per target, failures of the PDF remembered.
-    Result<Bytes> stored_or_rendered(const std::filesystem::path& target,
+    // there; one render at a time per target, failures of the PDF remembered,
+    // the render run in a slot taken at `priority`.
+    Result<Bytes> stored_or_rendered(const std::filesystem::path& target, RenderSlots::Priority priority,
                                      const std::function<Result<Bytes>()>& render);
 
     std::filesystem::path folder_;
@@ -89,7 +90,7 @@ public:
 
     std::map<std::string, std::shared_future<Result<Bytes>>> in_flight_;
     std::map<std::string, Failure> failures_;
-    std::counting_semaphore<16> render_slots_;
+    RenderSlots render_slots_;
     int renders_ = 0;
 };
 
