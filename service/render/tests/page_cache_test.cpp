@@ -181,14 +181,17 @@ TEST_F(PageCacheTest, FailuresAreForgottenAfterTheirTime) {
     EXPECT_EQ(cache.renders(), 2);
 }
 
-TEST(RenderSlots, AWaitingTileGoesBeforePagesThatWaitedLonger) {
+TEST(RenderSlots, TilesRunBesideRunningPagesAndGoBeforeWaitingOnes) {
     RenderSlots slots(1);
+    std::optional<RenderSlots::Held> page(slots.take(RenderSlots::Priority::page));
+    // The extra slot: a tile does not wait for the page that runs.
+    std::optional<RenderSlots::Held> tile(slots.take(RenderSlots::Priority::tile));
+
     std::mutex order_mutex;
     std::vector<std::string> order;
-    auto wait_for = [&](int waiting) {
-        while (slots.waiting() != waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto wait_for = [&](auto done) {
+        while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    std::optional<RenderSlots::Held> busy(slots.take(RenderSlots::Priority::page));
     std::vector<std::thread> renders;
     auto start = [&](RenderSlots::Priority priority, std::string name) {
         renders.emplace_back([&, priority, name] {
@@ -198,15 +201,24 @@ TEST(RenderSlots, AWaitingTileGoesBeforePagesThatWaitedLonger) {
         });
     };
     start(RenderSlots::Priority::page, "page 1");
-    wait_for(1);
+    wait_for([&] { return slots.waiting() == 1; });
     start(RenderSlots::Priority::page, "page 2");
-    wait_for(2);
+    wait_for([&] { return slots.waiting() == 2; });
     start(RenderSlots::Priority::tile, "tile");
-    wait_for(3);
-    busy.reset();
+    wait_for([&] { return slots.waiting() == 3; });
+
+    page.reset();
+    wait_for([&] {
+        std::lock_guard lock(order_mutex);
+        return !order.empty();
+    });
+    {
+        std::lock_guard lock(order_mutex);
+        EXPECT_EQ(order, std::vector<std::string>{"tile"}) << "the freed slot goes to the tile, though the pages waited longer";
+    }
+    tile.reset();
     for (std::thread& render : renders) render.join();
-    ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0], "tile");
+    EXPECT_EQ(order.size(), 3u);
     EXPECT_EQ(slots.waiting(), 0);
 }
 

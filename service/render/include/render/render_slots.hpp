@@ -1,7 +1,8 @@
-// The renders a page cache runs at once. A waiting tile goes before a waiting
-// whole page: a tile takes a tenth of a wide page's time, and the tiles are
-// what the reader is looking at, while the wide pages are mostly neighbours
-// fetched ahead of a turn.
+// The renders a page cache runs at once. Tiles come first: a tile takes a
+// tenth of a wide page's time, and the tiles are what the reader is looking at,
+// while the wide pages are mostly neighbours fetched ahead of a turn. So a
+// waiting tile goes before waiting pages, and tiles may use one slot more than
+// pages, so they never wait for wide pages already running.
 //   RenderSlots slots(2);
 //   { RenderSlots::Held held = slots.take(RenderSlots::Priority::tile); render(); }
 #pragma once
@@ -15,6 +16,7 @@ class RenderSlots {
 public:
     enum class Priority { page, tile };
 
+    // `count` renders of pages at once; tiles may run in one more.
     explicit RenderSlots(int count);
 
     // A slot, given back when it goes out of scope.
@@ -44,7 +46,8 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable freed_;
-    int free_;
+    int count_;
+    int running_ = 0;
     int pages_waiting_ = 0;
     int tiles_waiting_ = 0;
 };
