@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "domain/book_search.hpp"
 #include "domain/book_text.hpp"
@@ -263,22 +265,35 @@ TextStatus settled_status(App& app, std::int64_t book, const std::string& pdf_na
     return status();
 }
 
-TEST(BookTextAtStart, BooksLeftUnreadAreReadWhenTheServiceStarts) {
+TEST(BookTextAtStart, BooksLeftUnreadOrFailedAreReadWhenTheServiceStarts) {
     render::testing::TempDir dir;
     Config config;
     config.data_dir = (dir.path() / "data").string();
-    std::int64_t book = 0;
+    std::int64_t unread = 0;
+    std::int64_t failed = 0;
     {
-        // A book whose PDF was stored while nothing read its text (an older data folder, a stop).
         App app(config);
         dir.write("data/books/old.pdf", render::testing::searchable_book_pdf());
-        book = app.db().write([&](SQLite::Database& c) {
+        dir.write("data/books/stalled.pdf", render::testing::searchable_book_pdf());
+        std::tie(unread, failed) = app.db().write([&](SQLite::Database& c) {
+            // A PDF stored while nothing read its text (an older data folder, a stop), and one
+            // whose reading stalled once (a busy machine can make a good book time out).
             exec(c, "INSERT INTO books (title, page_count, pdf_path, created_at) VALUES ('Old', 4, 'old.pdf', 0)");
-            return c.getLastInsertRowid();
+            const std::int64_t first = c.getLastInsertRowid();
+            exec(c, "INSERT INTO books (title, page_count, pdf_path, created_at) VALUES ('Stalled', 4, 'stalled.pdf', 0)");
+            const std::int64_t second = c.getLastInsertRowid();
+            exec(c, "INSERT INTO book_text (book_id, pdf_path, status, layout) VALUES (?, 'stalled.pdf', 'failed', 0)", second);
+            return std::pair{first, second};
         });
     }
     App app(config);
-    EXPECT_EQ(settled_status(app, book, "old.pdf"), TextStatus::ready);
+    EXPECT_EQ(settled_status(app, unread, "old.pdf"), TextStatus::ready);
+    // Until its turn comes the failed book still reads as failed, so wait for it to be ready.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto status = [&] { return app.db().read([&](SQLite::Database& c) { return text_status(c, failed, "stalled.pdf"); }); };
+    while (status() != TextStatus::ready && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(status(), TextStatus::ready);
 }
 
 TEST(BookTextAtStart, TextStoredInTheEarlierLayoutIsReadAgainAfterAnUpgrade) {

@@ -152,7 +152,7 @@ bool fail_book_text(SQLite::Database& c, std::int64_t book_id, const std::string
 std::vector<std::int64_t> books_awaiting_text(SQLite::Database& c) {
     auto rows = query(c,
                       "SELECT b.id FROM books b LEFT JOIN book_text t ON t.book_id = b.id WHERE b.pdf_path IS NOT NULL "
-                      "AND (t.book_id IS NULL OR t.pdf_path != b.pdf_path OR t.status = 'pending' "
+                      "AND (t.book_id IS NULL OR t.pdf_path != b.pdf_path OR t.status IN ('pending', 'failed') "
                       "OR (t.status = 'ready' AND t.layout != ?)) ORDER BY b.id",
                       kTextLayout);
     std::vector<std::int64_t> ids;

@@ -40,7 +40,10 @@ bool finish_book_text(SQLite::Database& c, std::int64_t book_id, const std::stri
 /** Drops what was stored and marks the text failed; false when the book's file is no longer `pdf_name`. */
 bool fail_book_text(SQLite::Database& c, std::int64_t book_id, const std::string& pdf_name);
 
-/** Books with a PDF whose text has not been read (pending, or never started). */
+/**
+ * Books with a PDF whose text has not been read: pending, never started, or failed (a stall or
+ * crash may have come from a busy machine rather than the PDF, so each start tries once more).
+ */
 std::vector<std::int64_t> books_awaiting_text(SQLite::Database& c);
 
 /** A page whose search text matches, with that text: its words' tokens, one line a word. */

@@ -91,7 +91,8 @@ void TextIndexer::read_book(std::int64_t book_id) {
         auto row = query(c, "SELECT pdf_path, page_count FROM books WHERE id = ?", book_id);
         if (!row.executeStep() || row.getColumn(0).isNull()) return std::nullopt;
         Target found{row.getColumn(0).getString(), row.getColumn(1).getInt()};
-        if (text_status(c, book_id, found.pdf_name) != TextStatus::pending) return std::nullopt;
+        const TextStatus status = text_status(c, book_id, found.pdf_name);
+        if (status != TextStatus::pending && status != TextStatus::failed) return std::nullopt;
         // Whatever an earlier, interrupted read stored goes first.
         restart_book_text(c, book_id, found.pdf_name);
         return found;
