@@ -129,9 +129,5 @@ export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
   return {
     /** Tiles ready to be drawn over `page` (none for a page other than the current one). */
     shownOn: (page: number) => shown.value.filter((tile) => tile.page === page),
-    /** Measure the view again (after a layout change nothing else reports). */
-    measure,
   }
 }
-
-export type PageTiles = ReturnType<typeof usePageTiles>
