@@ -35,8 +35,8 @@ using Confinement = std::optional<std::vector<std::string>>;
 
 // Request frame: 4 bytes length of the rest, then the runner, kind, page, last
 // page, width, tile column and row, quality, CPU seconds, memory bytes and the
-// PDF path. The worker
-// is a fork of this process without exec, so the runner's address is valid there.
+// PDF path. The worker is a fork of this process without exec, so the runner's
+// address is valid there.
 struct RequestHeader {
     JobRunner runner;
     std::uint8_t kind;

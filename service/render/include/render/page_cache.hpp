@@ -69,7 +69,7 @@ public:
     // Failed renders count too; a remembered failure does not.
     int renders() const;
 
-  private:
+private:
     // <folder>/<book id>/<stem>-<pdf version>.jpg
     Result<std::filesystem::path> file_for(std::string_view book_id,
                                            const std::filesystem::path& pdf,
