@@ -111,6 +111,7 @@ async function tileCover(page: Page) {
     )
     return {
       uncovered: uncovered.length,
+      widths: [...new Set(tiles.map((tile) => tile.dataset.tile?.split('/')[0]))],
       ratios: tiles.map(
         (tile) => tile.naturalWidth / (tile.getBoundingClientRect().width * window.devicePixelRatio),
       ),
@@ -138,7 +139,8 @@ test('at 300 % in a wide window, tiles of the visible part are as sharp as the s
   await expect.poll(() => tileCover(page).then((cover) => cover.uncovered), { timeout: 90_000 }).toBe(0)
   const zoomed = await tileCover(page)
   expect(Math.min(...zoomed.ratios)).toBeGreaterThanOrEqual(0.95)
-  expect(tiles.every((tile) => tile.startsWith('2@7440/'))).toBe(true)
+  // (A zoom that stops for a moment on its way at 200 % may have asked for tiles 4960 wide too.)
+  expect(zoomed.widths).toEqual(['7440'])
 
   // Scrolling to the page's far corner brings that corner's tiles, and none twice.
   await page
@@ -147,5 +149,14 @@ test('at 300 % in a wide window, tiles of the visible part are as sharp as the s
   await expect.poll(() => tileCover(page).then((cover) => cover.uncovered), { timeout: 90_000 }).toBe(0)
   // An A5 page at 7440 is 8 columns by 11 rows.
   expect(tiles).toContain('2@7440/7,10')
+
+  // The next page's tiles at its top, where a turn lands, come ahead: the turn asks for none.
+  await expect.poll(() => tiles.includes('3@7440/7,0'), { timeout: 90_000 }).toBe(true)
+  await page.waitForLoadState('networkidle')
+  const beforeTurn = tiles.length
+  await page.keyboard.press('PageDown')
+  await expect(page.getByTestId('reader-page').last()).toHaveAttribute('data-page', '3')
+  await expect.poll(() => tileCover(page).then((cover) => cover.uncovered), { timeout: 30_000 }).toBe(0)
+  expect(tiles.slice(beforeTurn).filter((tile) => tile.startsWith('3@'))).toEqual([])
   expect(new Set(tiles).size).toBe(tiles.length)
 })

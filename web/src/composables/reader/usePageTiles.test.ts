@@ -49,7 +49,9 @@ async function setUp() {
     }),
   )!
   await flushPromises()
-  const cells = () => downloads.map(({ tile }) => `${tile.column},${tile.row}`)
+  /** Tiles of `page` asked for, in order, as "column,row". */
+  const cells = (page = 3) =>
+    downloads.filter(({ tile }) => tile.page === page).map(({ tile }) => `${tile.column},${tile.row}`)
   /** Scroll the page box so its top left corner sits at (-x, -y) of the view. */
   async function scrollTo(x: number, y: number) {
     box.rect.left = -x
@@ -88,10 +90,19 @@ describe('page tiles', () => {
       new Set(['0,0', '1,0', '2,0', '3,0', '0,1', '1,1', '2,1', '3,1', '0,2', '1,2', '2,2', '3,2']),
     )
     expect(tiles.shownOn(3)).toHaveLength(12)
+    // Then what a turn would show: the next page's top and the previous page's bottom, same columns.
+    const pages = downloads.map(({ tile }) => tile.page)
+    const firstAhead = pages.findIndex((page) => page !== 3)
+    expect(pages.slice(firstAhead).includes(3)).toBe(false)
+    expect(new Set(cells(4))).toEqual(new Set(cells(3)))
+    // The bottom 900 of 4242 px is rows 8 to 10 at 7440, and row 7 within the margin.
+    expect(new Set(cells(2))).toEqual(
+      new Set([7, 8, 9, 10].flatMap((row) => [0, 1, 2, 3].map((column) => `${column},${row}`))),
+    )
   })
 
-  it('skips tiles the view has left before their turn, and does not ask again for a missing one', async () => {
-    const { state, downloads, cells, scrollTo } = await setUp()
+  it('skips tiles the view has left before their turn, does not ask again for a missing one, and turns onto tiles fetched ahead', async () => {
+    const { state, downloads, cells, scrollTo, tiles } = await setUp()
     state.tileWidth.value = 7440
     await flushPromises()
     // Down to the bottom right corner before the first four are in.
@@ -101,18 +112,30 @@ describe('page tiles', () => {
       const missing = tile.column === 7 && tile.row === 10
       await downloads[at]!.answer(missing ? { ok: false, status: 404 } : undefined)
     }
-    const rowsFetched = new Set(downloads.slice(TILE_DOWNLOADS_AT_ONCE).map(({ tile }) => tile.row))
+    const rowsFetched = new Set(
+      downloads
+        .slice(TILE_DOWNLOADS_AT_ONCE)
+        .filter(({ tile }) => tile.page === 3)
+        .map(({ tile }) => tile.row),
+    )
     expect([...rowsFetched].every((row) => row >= 7)).toBe(true)
     expect(cells()).toContain('7,10')
 
-    const asked = downloads.length
+    const asked = cells().length
     await scrollTo(3000 - 1290, 4242 - 900)
-    expect(downloads).toHaveLength(asked)
+    expect(cells()).toHaveLength(asked)
 
-    // A new page starts afresh.
+    // A turn to the next page: nothing is measured while it turns in (the view still shows
+    // where the last page was left), then it lands at its top, whose tiles came ahead.
+    const before = downloads.length
+    state.turning.value = true
     state.currentPage.value = 4
     await flushPromises()
-    expect(downloads.length).toBeGreaterThan(asked)
-    expect(downloads.at(-1)!.tile.page).toBe(4)
+    expect(tiles.shownOn(4)).toEqual([])
+    await scrollTo(3000 - 1280, 0)
+    state.turning.value = false
+    await flushPromises()
+    expect(tiles.shownOn(4).map(({ row }) => row)).toContain(0)
+    expect(downloads.slice(before).filter(({ tile }) => tile.page === 4)).toEqual([])
   })
 })

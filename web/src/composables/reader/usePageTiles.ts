@@ -3,8 +3,9 @@
 // (`state.tileWidth`). Which part is visible is measured after every scroll,
 // zoom, page change and refit; the tiles nearest the middle of the view are
 // downloaded first, a few at a time, and a tile the view has left by the time
-// its turn comes is not downloaded at all. Tiles are held in a byte-bounded
-// cache, so scrolling back shows them at once.
+// its turn comes is not downloaded at all. Then the tiles a page turn would show
+// are fetched. Tiles are held in a byte-bounded cache, so scrolling back (or
+// turning) shows them at once.
 import { useEventListener, useThrottleFn } from '@vueuse/core'
 import { computed, onScopeDispose, shallowRef, watch } from 'vue'
 import type { ImageAnswer, PageTile } from '@/api/reader'
@@ -40,7 +41,10 @@ export interface ShownTile extends PageTile, TilePlace {
 const keyOf = (tile: PageTile) => `${tile.page}@${tile.width}/${tile.column},${tile.row}`
 
 export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
-  const visible = shallowRef<VisibleFractions | null>(null)
+  // The visible part of the page box, and the page it was measured on: right after a
+  // page change it still describes the last page until measured again.
+  const visible = shallowRef<{ page: number; fractions: VisibleFractions } | null>(null)
+  const visibleNow = () => (visible.value?.page === state.currentPage.value ? visible.value.fractions : null)
   // Tiles whose download failed at this page and width: not asked again until either changes.
   const failed = new Set<string>()
   const downloading = new Set<string>()
@@ -59,9 +63,30 @@ export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
   const wanted = computed<(PageTile & TilePlace)[]>(() => {
     const width = state.tileWidth.value
     const fit = state.fitSize.value
-    if (width === null || !fit || !visible.value) return []
+    const seen = visibleNow()
+    if (width === null || !fit || !seen) return []
     const page = state.currentPage.value
-    return tilesInView(visible.value, fit.h / fit.w, width).map((place) => ({ ...place, page, width }))
+    return tilesInView(seen, fit.h / fit.w, width).map((place) => ({ ...place, page, width }))
+  })
+
+  /**
+   * Once the view's own tiles are in: the tiles the view will show after a turn, of
+   * the next page at its top and the previous one at its bottom (a turn keeps the
+   * sideways scroll and goes to the top or bottom), so turning at high zoom is sharp at once.
+   */
+  const ahead = computed<PageTile[]>(() => {
+    const width = state.tileWidth.value
+    const fit = state.fitSize.value
+    const seen = visibleNow()
+    if (width === null || !fit || !seen) return []
+    const height = seen.bottom - seen.top
+    const page = state.currentPage.value
+    const after = { ...seen, top: 0, bottom: height }
+    const before = { ...seen, top: 1 - height, bottom: 1 }
+    return [
+      ...tilesInView(after, fit.h / fit.w, width).map((place) => ({ ...place, page: page + 1, width })),
+      ...tilesInView(before, fit.h / fit.w, width).map((place) => ({ ...place, page: page - 1, width })),
+    ].filter((tile) => tile.page >= 1 && deps.canFetch(tile.page))
   })
 
   const shown = computed<ShownTile[]>(() =>
@@ -71,12 +96,19 @@ export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
     }),
   )
 
-  /** Start downloads of wanted tiles until TILE_DOWNLOADS_AT_ONCE are running. */
+  const missing = (list: PageTile[]) =>
+    list.filter((tile) => !tiles.has(tile) && !failed.has(keyOf(tile)) && !downloading.has(keyOf(tile)))
+
+  /** Start downloads until TILE_DOWNLOADS_AT_ONCE run: the view's tiles, and only once they are all asked for, those ahead. */
   function downloadMore() {
-    for (const tile of wanted.value) {
+    const inView = missing(wanted.value)
+    const next =
+      inView.length > 0 || wanted.value.some((tile) => downloading.has(keyOf(tile)))
+        ? inView
+        : missing(ahead.value)
+    for (const tile of next) {
       if (downloading.size >= TILE_DOWNLOADS_AT_ONCE) return
       const key = keyOf(tile)
-      if (tiles.has(tile) || downloading.has(key) || failed.has(key)) continue
       downloading.add(key)
       void tiles.fetch(tile).finally(() => {
         downloading.delete(key)
@@ -91,17 +123,19 @@ export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
   function measure() {
     const box = state.readerContainer.value
     const scroller = state.pageScrollEl.value
-    if (state.tileWidth.value === null || !box || !scroller) {
+    // While a page turns in, the scroller still shows where the last page was left.
+    if (state.tileWidth.value === null || state.turning.value || !box || !scroller) {
       visible.value = null
       return
     }
     const frame = scroller.getBoundingClientRect()
-    visible.value = visibleFractions(box.getBoundingClientRect(), {
+    const fractions = visibleFractions(box.getBoundingClientRect(), {
       left: frame.left + scroller.clientLeft,
       top: frame.top + scroller.clientTop,
       width: scroller.clientWidth,
       height: scroller.clientHeight,
     })
+    visible.value = fractions && { page: state.currentPage.value, fractions }
   }
   useEventListener(
     () => state.pageScrollEl.value,
@@ -114,6 +148,7 @@ export function usePageTiles(state: ReaderState, deps: PageTilesDeps) {
   watch(
     [
       state.tileWidth,
+      state.turning,
       state.zoom,
       state.currentPage,
       state.fitSize,
